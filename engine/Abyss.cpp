@@ -1,0 +1,496 @@
+#include "Abyss.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velunde
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+
+    // Network line base times in ms; their spread keeps the modes from piling up.
+    constexpr std::array<double, Abyss::numLines> lineBaseMs { 29.7, 37.1, 41.1, 43.7, 53.3, 59.9, 67.1, 73.3 };
+
+    // Diffuser times in ms (left channel, in stage order); the right channel is 7.1 %
+    // longer so the two channels decorrelate.
+    constexpr std::array<double, Abyss::numDiffuserStages> diffuserMs { 4.77, 3.59, 12.73, 9.31 };
+    constexpr double rightDiffuserScale = 1.071;
+
+    // Starting LFO phases, radians: spread so the lines never swing together.
+    constexpr std::array<double, Abyss::numLines> initialLfoRadians { 0.0, 0.785, 1.57, 2.355, 3.14, 3.925, 4.71, 5.495 };
+
+    constexpr float silenceEnergy = Abyss::silenceThreshold * Abyss::silenceThreshold;
+
+    // Applying skipped samples to the clocks costs one step per grain restart, so the
+    // backlog is kept short.
+    constexpr long long idleClockFlushSamples = 4096;
+
+    // While dormant, this many buffer values are zeroed per skipped sample: the whole
+    // chain is cleared in about a quarter of a second at any rate, without a spike.
+    constexpr size_t clearValuesPerSample = 32;
+
+    float square (float x) noexcept { return x * x; }
+}
+
+Abyss::Abyss()
+    : sine (SineTable::get()),
+      reverbSettings { 0.6f + 2.0f * 0.6f, 2.0f + 14.0f * 0.36f, 7000.0f, 0.45f, 0.8f, 60.0f, 10.0f }
+{
+}
+
+void Abyss::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const double sr = sampleRate;
+
+    reverser.prepare (sr);
+
+    preDelayL.allocate (4 + (int) (0.8 * sr));
+    preDelayR.allocate (4 + (int) (0.8 * sr));
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < numDiffuserStages; ++i)
+        {
+            const double ms = diffuserMs[(size_t) i] * (ch == 0 ? 1.0 : rightDiffuserScale);
+            auto& stage = diffusers[(size_t) ch][(size_t) i];
+            stage.delay = std::max (1, (int) (ms * sr / 1000.0));
+            stage.line.allocate (stage.delay + 6);
+        }
+    }
+
+    // Room for the longest line at the largest size factor (3 x 73.3 ms) plus the full
+    // modulation swing and the interpolation neighbour.
+    lineBufferLength = nextPowerOfTwo ((int) (0.225 * sr) + (int) (0.02 * sr) + 68);
+    lineMask = lineBufferLength - 1;
+    lineWrite = 0;
+    network.assign ((size_t) (numLines * lineBufferLength), 0.0f);
+
+    for (int k = 0; k < numLines; ++k)
+        lfoPhase[(size_t) k] = SineTable::phaseFromTurns (initialLfoRadians[(size_t) k] / twoPi);
+
+    pitchL.prepare (sr, 0.5f);
+    pitchR.prepare (sr, 0.5f);
+
+    lowCut35L.setFrequency (35.0, sr);
+    lowCut35R.setFrequency (35.0, sr);
+    lowCut55L.setFrequency (55.0, sr);
+    lowCut55R.setFrequency (55.0, sr);
+    highCut5500L.setFrequency (5500.0, sr);
+    highCut5500R.setFrequency (5500.0, sr);
+
+    const int rampSteps = (int) std::floor (0.05 * sr);
+    amount.reset (rampSteps);
+    wet.reset (rampSteps);
+
+    prepared = true;
+    applyReverbSettings();
+
+    // Everything the idle detector must see silent before the chain can hold nothing.
+    idleMemory = (long long) reverser.getBufferLength() + preDelayL.length() + lineBufferLength
+               + pitchL.getBufferLength();
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+            idleMemory += stage.line.length();
+
+    numSpans = 0;
+    auto addSpan = [this] (float* data, size_t size) { spans[numSpans++] = { data, size }; };
+    addSpan (reverser.leftData(), (size_t) reverser.getBufferLength());
+    addSpan (reverser.rightData(), (size_t) reverser.getBufferLength());
+    addSpan (preDelayL.data.data(), preDelayL.data.size());
+    addSpan (preDelayR.data.data(), preDelayR.data.size());
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+            addSpan (stage.line.data.data(), stage.line.data.size());
+    addSpan (network.data(), network.size());
+    addSpan (pitchL.bufferData(), (size_t) pitchL.getBufferLength());
+    addSpan (pitchR.bufferData(), (size_t) pitchR.getBufferLength());
+
+    idleClock = 0;
+    reset();
+}
+
+void Abyss::reset() noexcept
+{
+    // Bring the phases to where continuous running would have them before clearing.
+    flushIdleClock();
+
+    clearAllAudio();
+    reverser.reset();
+    quietSamples = 0;
+
+    // A cleared chain is known to be silent: go straight to the idle path.
+    dormant = idleSkipEnabled || ! prepared;
+}
+
+void Abyss::clearAllAudio() noexcept
+{
+    for (size_t i = 0; i < numSpans; ++i)
+        std::fill (spans[i].data, spans[i].data + spans[i].size, 0.0f);
+
+    clearSpan = numSpans;
+    clearOffset = 0;
+
+    damping.fill (0.0f);
+    for (auto* f : { &lowCutL, &lowCutR, &lowCut35L, &lowCut35R, &lowCut55L, &lowCut55R, &highCut5500L, &highCut5500R })
+        f->clear();
+    feedbackL = feedbackR = 0.0f;
+}
+
+void Abyss::setParameters (float abyssPercent, float sizePercent, float mixPercent) noexcept
+{
+    // A pending idle skip must be applied with the settings it ran under.
+    flushIdleClock();
+
+    abyssPercent = std::clamp (abyssPercent, 0.0f, 100.0f);
+    sizePercent = std::clamp (sizePercent, 0.0f, 100.0f);
+    mixPercent = std::clamp (mixPercent, 0.0f, 100.0f);
+
+    amount.setTargetValue (abyssPercent / 100.0f);
+    wet.setTargetValue (mixPercent / 100.0f);
+
+    lastSizePercent = sizePercent;
+    const float s = sizePercent / 100.0f;
+    const ReverbSettings mapped { 0.6f + 2.0f * s, 2.0f + 14.0f * s * s, 7000.0f, 0.45f, 0.8f, 60.0f, 10.0f };
+
+    // Re-deriving the reverb costs a few pow() calls; skip it when nothing changed.
+    if (! (mapped == reverbSettings))
+        setReverb (mapped.sizeFactor, mapped.decaySeconds, mapped.dampingHz, mapped.modulation,
+                   mapped.diffusion, mapped.lowCutHz, mapped.preDelayMs);
+
+    applySegmentLength();
+}
+
+void Abyss::applySegmentLength() noexcept
+{
+    if (! prepared)
+        return;
+
+    // Computed in float on purpose: 0.3 and 0.6 s then land on whole samples at
+    // 44.1 kHz (13230 and 26460) instead of one below.
+    const float s = lastSizePercent / 100.0f;
+    reverser.setSegmentLength ((int) ((0.3f + 0.3f * s) * (float) sampleRate));
+}
+
+void Abyss::setReverb (float sizeFactor, float decaySeconds, float dampingHz, float modulation,
+                       float diffusion, float lowCutHz, float preDelayMs) noexcept
+{
+    flushIdleClock();
+    reverbSettings = { sizeFactor, decaySeconds, dampingHz, modulation, diffusion, lowCutHz, preDelayMs };
+    applyReverbSettings();
+}
+
+void Abyss::applyReverbSettings() noexcept
+{
+    if (! prepared)
+        return;
+
+    const auto& r = reverbSettings;
+    const double sr = sampleRate;
+
+    const float sizeFactor = std::clamp (r.sizeFactor, 0.1f, 3.0f);
+    const double decay = std::max ((double) r.decaySeconds, 0.05);
+
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        lineLength[k] = (float) (sizeFactor * lineBaseMs[k] * sr / 1000.0);
+        // Every line loses 60 dB in the decay time, whatever its length.
+        feedbackGain[k] = (float) std::pow (10.0, -3.0 * (double) lineLength[k] / (decay * sr));
+    }
+
+    dampingCoefficient = OnePole::coefficientFor (std::max ((double) r.dampingHz, 1.0), sr);
+
+    // LFO rate in turns per sample (the radians rate divided by 2 pi), line k
+    // running (1 + 0.137 k) times faster so the lines never beat together.
+    const double turnsPerSample = (0.6 * (double) r.modulation + 0.15) / sr;
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+        lfoIncrement[k] = (uint32_t) (int64_t) std::llround ((1.0 + 0.137 * (double) k) * turnsPerSample * 4294967296.0);
+
+    modulationDepth = (float) (std::clamp ((double) r.modulation, 0.0, 1.0) * 0.004 * sr);
+    diffuserGain = std::clamp (r.diffusion, 0.0f, 1.0f) * 0.72f;
+
+    lowCutL.setFrequency (std::max ((double) r.lowCutHz, 1.0), sr);
+    lowCutR.coefficient = lowCutL.coefficient;
+
+    preDelaySamples = (float) (std::min (std::max ((double) r.preDelayMs, 0.0), 500.0) * sr / 1000.0);
+}
+
+void Abyss::setIdleSkipEnabled (bool shouldSkip) noexcept
+{
+    idleSkipEnabled = shouldSkip;
+
+    if (! shouldSkip && dormant && prepared)
+        wake();
+}
+
+void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noexcept
+{
+    if (dormant)
+    {
+        if ((std::abs (dryL) <= silenceThreshold && std::abs (dryR) <= silenceThreshold) || ! prepared)
+        {
+            amount.getNextValue();
+            const float m = wet.getNextValue();
+            outL = (1.0f - m) * dryL;
+            outR = (1.0f - m) * dryR;
+            advanceIdleClock (1);
+            clearSome (clearValuesPerSample);
+            return;
+        }
+
+        wake();
+    }
+
+    const float a = amount.getNextValue();
+    const float m = wet.getNextValue();
+
+    // 1. Reverser
+    float revL, revR;
+    reverser.process (dryL, dryR, revL, revR);
+
+    // 2. Reverb input: mostly forward at abyss 0, only reversed at abyss 1, plus the
+    //    sub-octave fed back from the previous sample.
+    const float reversedGain = 0.2f + 0.8f * a;
+    const float forwardGain = 0.6f * (1.0f - a);
+    const float inL = reversedGain * revL + forwardGain * dryL + feedbackL;
+    const float inR = reversedGain * revR + forwardGain * dryR + feedbackR;
+
+    // 3. Pre-delay
+    preDelayL.push (inL);
+    preDelayR.push (inR);
+    float yL = preDelayL.tapLinear (preDelaySamples);
+    float yR = preDelayR.tapLinear (preDelaySamples);
+
+    // 4. Diffusers
+    for (auto& stage : diffusers[0])
+        yL = stage.process (yL, diffuserGain);
+    for (auto& stage : diffusers[1])
+        yR = stage.process (yR, diffuserGain);
+
+    // 5. Network read: modulated, interpolated, damped and scaled by the line's decay gain.
+    float e[numLines];
+    float sum = 0.0f;
+    float energy = 0.0f;
+    float* const lines = network.data();
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        const float delay = lineLength[(size_t) k] + (sine.sinPhase (lfoPhase[(size_t) k]) + 1.0f) * modulationDepth;
+        const int whole = (int) delay;
+        const float frac = delay - (float) whole;
+        const float* line = lines + k * lineBufferLength;
+        const float x0 = line[(lineWrite - 1 - whole) & lineMask];
+        const float x1 = line[(lineWrite - 2 - whole) & lineMask];
+        const float read = x0 + frac * (x1 - x0);
+
+        damping[(size_t) k] += (read - damping[(size_t) k]) * dampingCoefficient;
+        e[k] = damping[(size_t) k] * feedbackGain[(size_t) k];
+        lfoPhase[(size_t) k] += lfoIncrement[(size_t) k];
+
+        sum += e[k];
+        energy += e[k] * e[k];
+    }
+
+    // 6. Network write through an 8 x 8 Householder mix (e - 2/8 * sum), which is
+    //    lossless, so the decay is set by the line gains alone.
+    const float mix = -0.25f * sum;
+    for (int k = 0; k < numLines; ++k)
+        lines[k * lineBufferLength + lineWrite] = e[k] + mix + 0.4f * ((k & 1) == 0 ? yL : yR);
+    lineWrite = (lineWrite + 1) & lineMask;
+
+    // 7. Network output, decorrelated by different sign patterns per side.
+    const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
+    const float wetR = 0.6f * (e[1] - e[3] + e[5] + e[7]);
+
+    // 8. Low cut
+    const float hpL = wetL - lowCutL.process (wetL);
+    const float hpR = wetR - lowCutR.process (wetR);
+
+    // 9. Sub-octave, with its rumble below 35 Hz taken out
+    const float shiftedL = pitchL.process (hpL, sine);
+    const float shiftedR = pitchR.process (hpR, sine);
+    const float subL = shiftedL - lowCut35L.process (shiftedL);
+    const float subR = shiftedR - lowCut35R.process (shiftedR);
+
+    // 10. Feedback for the next sample: band-passed 55 Hz .. 5.5 kHz, scaled by the
+    //     amount and softly clipped, so the octave-down loop can never run away.
+    {
+        const float bL = subL - lowCut55L.process (subL);
+        const float bR = subR - lowCut55R.process (subR);
+        const float xL = highCut5500L.process (bL) * 0.32f * a;
+        const float xR = highCut5500R.process (bR) * 0.32f * a;
+        feedbackL = xL / (std::abs (xL) + 1.0f);
+        feedbackR = xR / (std::abs (xR) + 1.0f);
+    }
+
+    // 11. Dry/wet
+    const float subGain = 0.7f * a;
+    const float wetGain = 0.9f * m;
+    const float dryGain = 1.0f - m;
+    outL = (hpL + subGain * subL) * wetGain + dryGain * dryL;
+    outR = (hpR + subGain * subR) * wetGain + dryGain * dryR;
+
+    // Idle detection: everything that gets written into a line or carried to the next
+    // sample is covered by these signals.
+    energy += square (dryL) + square (dryR) + square (revL) + square (revR) + square (inL) + square (inR)
+            + square (yL) + square (yR) + square (hpL) + square (hpR) + square (subL) + square (subR);
+
+    if (energy > silenceEnergy)
+        quietSamples = 0;
+    else if (++quietSamples > idleMemory && idleSkipEnabled)
+        enterDormancy();
+}
+
+void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (dormant)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+
+        if (peak <= silenceThreshold || ! prepared)
+        {
+            amount.skip (numSamples);
+
+            if (wet.isSmoothing())
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float g = 1.0f - wet.getNextValue();
+                    left[i] *= g;
+                    right[i] *= g;
+                }
+            }
+            else if (const float g = 1.0f - wet.getTargetValue(); g != 1.0f)
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    left[i] *= g;
+                    right[i] *= g;
+                }
+            }
+
+            advanceIdleClock (numSamples);
+            clearSome (clearValuesPerSample * (size_t) numSamples);
+            return;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        processSample (left[i], right[i], left[i], right[i]);
+}
+
+void Abyss::enterDormancy() noexcept
+{
+    dormant = true;
+    idleClock = 0;
+
+    // The small states are cleared at once; the lines are zeroed bit by bit while
+    // dormant (clearSome), which avoids clearing megabytes inside one audio block.
+    damping.fill (0.0f);
+    for (auto* f : { &lowCutL, &lowCutR, &lowCut35L, &lowCut35R, &lowCut55L, &lowCut55R, &highCut5500L, &highCut5500R })
+        f->clear();
+    feedbackL = feedbackR = 0.0f;
+
+    clearSpan = 0;
+    clearOffset = 0;
+}
+
+void Abyss::wake() noexcept
+{
+    flushIdleClock();
+    dormant = false;
+    quietSamples = 0;
+
+    // Lines not yet zeroed hold nothing above the silence threshold; leaving them is inaudible.
+    clearSpan = numSpans;
+    clearOffset = 0;
+}
+
+void Abyss::advanceIdleClock (long long numSamples) noexcept
+{
+    idleClock += numSamples;
+
+    if (idleClock >= idleClockFlushSamples)
+        flushIdleClock();
+}
+
+void Abyss::flushIdleClock() noexcept
+{
+    if (idleClock == 0)
+        return;
+
+    const long long n = idleClock;
+    idleClock = 0;
+
+    reverser.skip (n);
+    preDelayL.skip (n);
+    preDelayR.skip (n);
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+            stage.line.skip (n);
+    lineWrite = (int) (((long long) lineWrite + n) & (long long) lineMask);
+
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+        lfoPhase[k] += (uint32_t) ((uint64_t) n * (uint64_t) lfoIncrement[k]);
+
+    pitchL.skip (n);
+    pitchR.skip (n);
+}
+
+void Abyss::clearSome (size_t numValues) noexcept
+{
+    while (numValues > 0 && clearSpan < numSpans)
+    {
+        const auto& span = spans[clearSpan];
+        const size_t n = std::min (numValues, span.size - clearOffset);
+        std::memset (span.data + clearOffset, 0, n * sizeof (float));
+        clearOffset += n;
+        numValues -= n;
+
+        if (clearOffset >= span.size)
+        {
+            ++clearSpan;
+            clearOffset = 0;
+        }
+    }
+}
+
+Abyss::Geometry Abyss::getGeometry() const noexcept
+{
+    Geometry g;
+    g.sampleRate = sampleRate;
+    g.lineLength = lineLength;
+    g.feedbackGain = feedbackGain;
+    g.lineBufferLength = lineBufferLength;
+    g.modulationDepth = modulationDepth;
+    g.preDelay = preDelaySamples;
+    g.preDelayBufferLength = preDelayL.length();
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < (size_t) numDiffuserStages; ++i)
+        {
+            g.diffuserDelay[ch][i] = diffusers[ch][i].delay;
+            g.diffuserBufferLength[ch][i] = diffusers[ch][i].line.length();
+        }
+    }
+
+    g.diffuserGain = diffuserGain;
+    g.pitchWindow = pitchL.getWindow();
+    g.pitchBufferLength = pitchL.getBufferLength();
+    g.segmentLength = reverser.getSegmentLength();
+    g.maxSegmentLength = reverser.getMaxSegmentLength();
+    g.reverserBufferLength = reverser.getBufferLength();
+    g.idleMemory = idleMemory;
+    return g;
+}
+
+} // namespace velunde

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "LinearRamp.h"
+#include "OnePole.h"
+#include "PitchShifter.h"
+#include "Reverser.h"
+#include "SineTable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velunde
+{
+
+/** The instrument's built-in space: every note falls into a long, dark, partly
+    reversed reverb with an octave-down shadow.
+
+    Chain per stereo sample: reverser (backwards grains) -> pre-delay -> four allpass
+    diffusers per channel -> eight-line modulated feedback delay network -> low cut ->
+    sub-octave pitch shifter, whose band-passed, softly clipped output is fed back
+    into the reverb input -> dry/wet mix.
+
+    Threading: everything belongs to the audio thread. prepare() allocates; nothing
+    else allocates, locks or frees.
+
+    Idle fast path: once the input and every internal signal have stayed below
+    silenceThreshold for longer than the whole chain can remember, the Abyss clears
+    itself and goes dormant. While dormant and the input stays silent it only
+    advances its ramps and clocks (LFOs, pitch-shifter phases, grain timing, write
+    positions) so that it resumes exactly where a fully running Abyss would be.
+*/
+class Abyss
+{
+public:
+    static constexpr int numLines = 8;
+    static constexpr int numDiffuserStages = 4;
+
+    /** Magnitude below which a signal counts as silence (about -180 dBFS). */
+    static constexpr float silenceThreshold = 1.0e-9f;
+
+    Abyss();
+    Abyss (const Abyss&) = delete;
+    Abyss& operator= (const Abyss&) = delete;
+
+    /** Sizes every line for the rate, sets the fixed coefficients, the ramp lengths and
+        the reverb settings, and resets. Call setParameters afterwards. Allocates. */
+    void prepare (double sampleRate);
+
+    /** Clears all lines and filter states; LFO and pitch phases keep running. */
+    void reset() noexcept;
+
+    /** "abyss", "size" and "mix" in percent (0..100); called once per block. */
+    void setParameters (float abyssPercent, float sizePercent, float mixPercent) noexcept;
+
+    /** Sets the reverb's derived values; setParameters calls it when the size changes. */
+    void setReverb (float sizeFactor, float decaySeconds, float dampingHz, float modulation,
+                    float diffusion, float lowCutHz, float preDelayMs) noexcept;
+
+    /** One stereo sample. The inputs are taken by value, so the outputs may be the
+        caller's input samples (in-place processing). */
+    void processSample (float dryL, float dryR, float& outL, float& outR) noexcept;
+
+    /** processSample over a block, in place; a dormant Abyss with a silent block only
+        scales the block by the dry gain and moves its clocks on. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    bool isDormant() const noexcept { return dormant; }
+
+    /** The idle fast path is on by default; tests and benchmarks turn it off for a reference. */
+    void setIdleSkipEnabled (bool shouldSkip) noexcept;
+    bool isIdleSkipEnabled() const noexcept { return idleSkipEnabled; }
+
+    /** The derived sizes and lengths, for tests and diagnostics. */
+    struct Geometry
+    {
+        double sampleRate = 0.0;
+        std::array<float, numLines> lineLength {};    // network line lengths, samples
+        std::array<float, numLines> feedbackGain {};
+        int lineBufferLength = 0;                     // every network line has this length
+        float modulationDepth = 0.0f;                 // samples; the delay swings by 0 .. 2x this
+        float preDelay = 0.0f;                        // samples
+        int preDelayBufferLength = 0;
+        std::array<std::array<int, numDiffuserStages>, 2> diffuserDelay {};
+        std::array<std::array<int, numDiffuserStages>, 2> diffuserBufferLength {};
+        float diffuserGain = 0.0f;
+        float pitchWindow = 0.0f;
+        int pitchBufferLength = 0;
+        int segmentLength = 0;
+        int maxSegmentLength = 0;
+        int reverserBufferLength = 0;
+        long long idleMemory = 0;                     // silent samples needed before going dormant
+    };
+
+    Geometry getGeometry() const noexcept;
+
+private:
+    struct ReverbSettings
+    {
+        float sizeFactor, decaySeconds, dampingHz, modulation, diffusion, lowCutHz, preDelayMs;
+
+        bool operator== (const ReverbSettings& o) const noexcept
+        {
+            return sizeFactor == o.sizeFactor && decaySeconds == o.decaySeconds && dampingHz == o.dampingHz
+                && modulation == o.modulation && diffusion == o.diffusion && lowCutHz == o.lowCutHz
+                && preDelayMs == o.preDelayMs;
+        }
+    };
+
+    struct Allpass
+    {
+        DelayLine line;
+        int delay = 1;
+
+        float process (float x, float gain) noexcept
+        {
+            const float d = line.tap (delay - 1);
+            const float v = x - gain * d;
+            line.push (v);
+            return gain * v + d;
+        }
+    };
+
+    struct Span
+    {
+        float* data = nullptr;
+        size_t size = 0;
+    };
+
+    void applyReverbSettings() noexcept;
+    void applySegmentLength() noexcept;
+    void clearAllAudio() noexcept;
+    void enterDormancy() noexcept;
+    void wake() noexcept;
+    void advanceIdleClock (long long numSamples) noexcept;
+    void flushIdleClock() noexcept;
+    void clearSome (size_t numValues) noexcept;
+
+    const SineTable& sine;
+    double sampleRate = 0.0;
+    bool prepared = false;
+
+    LinearRamp amount, wet;
+    float lastSizePercent = 60.0f;
+    ReverbSettings reverbSettings;
+
+    // Reverser
+    Reverser reverser;
+
+    // Reverb
+    DelayLine preDelayL, preDelayR;
+    float preDelaySamples = 0.0f;
+    std::array<std::array<Allpass, numDiffuserStages>, 2> diffusers;
+    float diffuserGain = 0.576f;
+
+    std::vector<float> network;          // numLines lines of lineLength samples, back to back
+    int lineBufferLength = 0, lineMask = 0, lineWrite = 0;
+    std::array<float, numLines> lineLength {}, feedbackGain {}, damping {};
+    std::array<uint32_t, numLines> lfoPhase {}, lfoIncrement {};
+    float dampingCoefficient = 1.0f;
+    float modulationDepth = 0.0f;
+
+    OnePole lowCutL, lowCutR;
+
+    // Sub-octave
+    PitchShifter pitchL, pitchR;
+    OnePole lowCut35L, lowCut35R, lowCut55L, lowCut55R, highCut5500L, highCut5500R;
+    float feedbackL = 0.0f, feedbackR = 0.0f;
+
+    // Idle fast path
+    bool idleSkipEnabled = true;
+    bool dormant = true;                 // an unprepared or freshly reset Abyss is silent
+    long long quietSamples = 0;
+    long long idleMemory = 0;
+    long long idleClock = 0;             // samples skipped while dormant, not yet applied to the clocks
+    std::array<Span, 16> spans {};
+    size_t numSpans = 0, clearSpan = 0, clearOffset = 0;
+};
+
+} // namespace velunde

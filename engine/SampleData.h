@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <memory>
+#include <vector>
+
+namespace ambient
+{
+
+/** A source's audio, immutable once published and shared by reference count.
+
+    A mono source has its channel copied to the second, so readers always see stereo.
+*/
+struct SampleData
+{
+    static constexpr int overviewBins = 2048;
+
+    juce::AudioBuffer<float> buffer;
+    double sourceRate = 44100.0;
+    juce::String path;
+    juce::String name;
+    std::vector<std::pair<float, float>> overview; // (min, max) per bin
+
+    int length() const noexcept { return buffer.getNumSamples(); }
+
+    /** Fills the waveform overview from the buffer's mono mix. */
+    void computeOverview();
+};
+
+} // namespace ambient

@@ -1,0 +1,133 @@
+#include "engine/SampleLoader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace ambient
+{
+
+namespace
+{
+    juce::AudioFormatManager& formatManager()
+    {
+        static const auto manager = []
+        {
+            auto m = std::make_unique<juce::AudioFormatManager>();
+            m->registerBasicFormats();
+            return m;
+        }();
+        return *manager;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+    {
+        auto& manager = formatManager();
+
+        for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        {
+            auto* format = manager.getKnownFormat (i);
+            if (! format->canHandleFile (file))
+                continue;
+
+            auto stream = file.createInputStream();
+            if (stream == nullptr)
+                continue;
+
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+
+        return nullptr;
+    }
+}
+
+std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
+{
+    const auto reader = openReader (file);
+    if (reader == nullptr || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
+        return nullptr;
+
+    const auto limit = (juce::int64) (reader->sampleRate * 600.0);
+    const auto n = juce::jmin (reader->lengthInSamples, limit);
+
+    if (n <= 3 || n > std::numeric_limits<int>::max())
+        return nullptr;
+
+    auto data = std::make_shared<SampleData>();
+    data->buffer.setSize (2, (int) n);
+    data->buffer.clear();
+
+    if (! reader->read (&data->buffer, 0, (int) n, 0, true, true))
+        return nullptr;
+
+    if (reader->numChannels == 1)
+        data->buffer.copyFrom (1, 0, data->buffer, 0, 0, (int) n);
+
+    data->sourceRate = reader->sampleRate;
+    data->path = file.getFullPathName();
+    data->name = file.getFileNameWithoutExtension();
+    data->computeOverview();
+    return data;
+}
+
+//==============================================================================
+SampleLoader& SampleLoader::instance()
+{
+    static SampleLoader loader;
+    return loader;
+}
+
+SampleLoader::SampleLoader() : juce::Thread ("Lumetra Sounds sample loader")
+{
+    idle.signal();
+    startThread();
+}
+
+SampleLoader::~SampleLoader()
+{
+    signalThreadShouldExit();
+    wake.signal();
+    stopThread (10000);
+}
+
+void SampleLoader::enqueue (std::function<void()> job)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        jobs.push_back (std::move (job));
+        idle.reset();
+    }
+    wake.signal();
+}
+
+void SampleLoader::waitUntilIdle()
+{
+    idle.wait (-1);
+}
+
+void SampleLoader::run()
+{
+    while (! threadShouldExit())
+    {
+        std::function<void()> job;
+
+        {
+            const juce::ScopedLock sl (lock);
+            if (! jobs.empty())
+            {
+                job = std::move (jobs.front());
+                jobs.pop_front();
+            }
+            else
+            {
+                idle.signal();
+            }
+        }
+
+        if (job)
+            job();
+        else
+            wake.wait (-1);
+    }
+}
+
+} // namespace ambient

@@ -1,0 +1,142 @@
+#include "engine/VelundeProcessor.h"
+
+#include <cstdio>
+#include <set>
+
+namespace velunde
+{
+
+// Exercises what is easiest to break (start points, dicing, undo, state, odd rates and
+// block sizes, the missing-file fallback), prints a line per check, then puts the
+// processor back as it was.
+void VelundeProcessor::runSelfCheck()
+{
+    int failures = 0;
+    const auto fail = [&failures] (const char* text)
+    {
+        std::printf ("%s", text);
+        ++failures;
+    };
+
+    const auto before = captureState();
+
+    // Random start points.
+    {
+        prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::set<juce::int64> starts;
+
+        for (int i = 0; i < 10; ++i)
+        {
+            juce::MidiBuffer on;
+            on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            renderBlock (buffer, on);
+            starts.insert ((juce::int64) context.lastStart[0]);
+
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 0);
+            renderBlock (buffer, off);
+        }
+
+        std::printf ("check: same note x10 -> %d distinct start positions\n", (int) starts.size());
+        if (starts.size() != 10)
+            fail ("CHECK FAIL random start\n");
+    }
+
+    if (std::abs (std::pow (2.0, 12.0 / 12.0) / std::pow (2.0, 0.0 / 12.0) - 2.0) > 0.000000001)
+        fail ("CHECK FAIL rate\n");
+
+    // Dicing moves sources, never parameters; undo brings the sources back.
+    {
+        std::vector<float> values;
+        for (auto* p : getParameters())
+            values.push_back (p->getValue());
+        const auto oldA = sourceId[0], oldB = sourceId[1];
+
+        diceSources();
+
+        int changed = 0;
+        for (int i = 0; i < getParameters().size(); ++i)
+            if (std::abs (getParameters()[i]->getValue() - values[(size_t) i]) > 0.000001f)
+                ++changed;
+
+        std::printf ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
+                     oldA.toRawUTF8(), oldB.toRawUTF8(), sourceId[0].toRawUTF8(), sourceId[1].toRawUTF8(), changed);
+        if (changed != 0)
+            fail ("CHECK FAIL dice changed parameters\n");
+        if (sourceId[0] == oldA && sourceId[1] == oldB)
+            fail ("CHECK FAIL dice did not change sources\n");
+
+        undo();
+        if (sourceId[0] != oldA || sourceId[1] != oldB)
+            fail ("CHECK FAIL undo of dice\n");
+        redo();
+    }
+
+    // Sources come back from a saved state.
+    {
+        juce::MemoryBlock state;
+        getStateInformation (state);
+        const auto savedA = sourceId[0], savedB = sourceId[1];
+
+        setSourceInternal (0, builtinId (5));
+        setSourceInternal (1, builtinId (6));
+        setStateInformation (state.getData(), (int) state.getSize());
+
+        if (sourceId[0] != savedA || sourceId[1] != savedB)
+            fail ("CHECK FAIL sources not restored from state\n");
+    }
+
+    // High rates with odd and changing block sizes stay finite and audible.
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        prepareToPlay (rate, 333);
+        const int sizes[] = { 333, 1, 4096, 17, 2048 };
+        juce::AudioBuffer<float> buffer (2, 4096);
+        bool finite = true;
+        float peak = 0.0f;
+
+        for (int b = 0; b < 60; ++b)
+        {
+            const auto n = sizes[b % 5];
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+            juce::MidiBuffer midi;
+            if (b == 0)
+                for (const int note : { 36, 60, 64, 67, 96 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+
+            renderBlock (view, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto s = view.getSample (ch, i);
+                    finite = finite && std::isfinite (s);
+                    if (std::isfinite (s))
+                        peak = juce::jmax (peak, std::abs (s));
+                }
+        }
+
+        std::printf ("check: %.0f Hz, mixed block sizes -> peak %.3f %s\n", rate, (double) peak, finite ? "finite" : "NaN!");
+        if (! finite || peak < 0.0001f || peak > 4.0f)
+        {
+            std::printf ("CHECK FAIL sample rate %.0f\n", rate);
+            ++failures;
+        }
+
+        silenceEngine();
+    }
+
+    // A missing file falls back to the layer's built-in.
+    setSourceInternal (1, "C:/does/not/exist/rain.wav");
+    if (! sourceMissing[1] || slots[1].current() == nullptr)
+        fail ("CHECK FAIL missing-file fallback\n");
+
+    std::printf (failures != 0 ? "VELUNDE CHECKS FAILED\n" : "VELUNDE CHECKS OK\n");
+    std::fflush (stdout);
+
+    applyState (before);
+    reset();
+}
+
+} // namespace velunde

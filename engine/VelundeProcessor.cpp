@@ -1,0 +1,419 @@
+#include "engine/VelundeProcessor.h"
+#include "engine/FactoryPresets.h"
+#include "framework/PresetFolders.h"
+
+#include <cstdlib>
+
+namespace velunde
+{
+
+namespace
+{
+    constexpr juce::uint32 productAccent = 0xFFB285F5;
+    constexpr double tailSeconds = 20.0;
+
+    /** Square-law level with a pan law that keeps both sides at full gain in the centre. */
+    std::pair<float, float> layerGains (float volumePercent, float panPercent) noexcept
+    {
+        const auto v = volumePercent / 100.0f;
+        const auto p = juce::jlimit (-1.0f, 1.0f, panPercent / 100.0f);
+        const auto theta = (p + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+        const auto sqrt2 = juce::MathConstants<float>::sqrt2;
+        return { v * v * juce::jmin (sqrt2 * std::cos (theta), 1.0f),
+                 v * v * juce::jmin (sqrt2 * std::sin (theta), 1.0f) };
+    }
+
+    template <typename Ramp>
+    void setRamp (Ramp& ramp, float value, bool force) noexcept
+    {
+        if (force)
+            ramp.setCurrentAndTargetValue (value);
+        else
+            ramp.setTargetValue (value);
+    }
+}
+
+VelundeProcessor::VelundeProcessor()
+    : BaseProcessor (createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
+{
+    for (auto& v : voices)
+    {
+        v.envelope.setSampleRate (44100.0);
+        v.envelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
+    }
+
+    libraryFolder = ambient::getLibraryFolder();
+    diceRandom.setSeedRandomly();
+    aliveToken = std::make_shared<bool> (true);
+
+    excludeFromRandom ({ "volume", "tune" });
+
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = parameterValue (parameterTable()[i].id);
+
+    for (auto& v : voices)
+        v.context = &context;
+    context.varyModel = &getVaryModel();
+
+    context.varySeed = ambient::seedFromCounter (0x85EBCA6Bu, 0x9E3779B9u);
+
+    context.varyNote = [this] (const zt::vary::Draw& d, float& tune, float& velSens, juce::ADSR::Parameters& env)
+    {
+        tune = noteValue (cells[pTune], d);
+        velSens = noteValue (cells[pVelocity], d) / 100.0f;
+        env = { noteValue (cells[pAttack], d), noteValue (cells[pDecay], d),
+                noteValue (cells[pSustain], d) / 100.0f, noteValue (cells[pRelease], d) };
+    };
+
+    context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
+
+    rescanLibrary();
+    setSourceInternal (0, builtinId (0));
+    setSourceInternal (1, builtinId (2));
+
+    if (const auto* check = std::getenv ("VELUNDE_CHECK"); check != nullptr && *check != 0)
+        runSelfCheck();
+
+    startTimer (1000);
+}
+
+VelundeProcessor::~VelundeProcessor()
+{
+    *aliveToken = false;
+    aliveToken.reset();
+    stopTimer();
+}
+
+void VelundeProcessor::timerCallback()
+{
+    // Retired source data is released once its grace period is over, not only at the next change.
+    for (auto& slot : slots)
+        slot.purge();
+}
+
+void VelundeProcessor::setSlotClockForTesting (ambient::MillisecondClock clock)
+{
+    for (auto& slot : slots)
+        slot.setClock (clock);
+}
+
+//==============================================================================
+void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto rate = (float) sampleRate;
+    context.sampleRate = rate;
+    context.fadeInSamples = juce::jmax (1, (int) (sampleRate * 0.005));
+    filter.prepare (sampleRate);
+
+    maxBlock = juce::jmax (512, maximumExpectedSamplesPerBlock);
+    if (work.getNumChannels() != 4 || work.getNumSamples() != maxBlock)
+        work.setSize (4, maxBlock, false, false, true);
+    gainScratch.assign ((size_t) maxBlock, 0.0f);
+    context.gainScratch = gainScratch.data();
+
+    for (auto& v : voices)
+    {
+        v.envelope.setSampleRate (sampleRate);
+        v.silence();
+    }
+
+    abyss.prepare (sampleRate);
+    filter.reset();
+
+    for (auto* ramp : { &gainAL, &gainAR, &gainBL, &gainBR, &outputGain })
+        ramp->reset ((int) std::floor (sampleRate * 0.03));
+    cutoff.reset ((int) std::floor (sampleRate * 0.04));
+    width.reset ((int) std::floor (sampleRate * 0.05));
+
+    applyParameters (true);
+}
+
+void VelundeProcessor::reset()
+{
+    silenceEngine();
+}
+
+void VelundeProcessor::silenceEngine() noexcept
+{
+    for (auto& v : voices)
+        v.silence();
+    sustainPedal = false;
+    abyss.reset();
+    filter.reset();
+}
+
+void VelundeProcessor::applyParameters (bool force) noexcept
+{
+    const auto [al, ar] = layerGains (cell (pLayerAVolume), cell (pLayerAPan));
+    const auto [bl, br] = layerGains (cell (pLayerBVolume), cell (pLayerBPan));
+    setRamp (gainAL, al, force);
+    setRamp (gainAR, ar, force);
+    setRamp (gainBL, bl, force);
+    setRamp (gainBR, br, force);
+    setRamp (outputGain, juce::Decibels::decibelsToGain (cell (pVolume), -1000.0f), force);
+    setRamp (cutoff, juce::jlimit (20.0f, 20000.0f, cell (pCutoff)), force);
+    setRamp (width, cell (pWidth) / 100.0f, force);
+
+    filter.setSettings ((int) cell (pFilterType), cell (pResonance));
+    abyss.setParameters (cell (pAbyss), cell (pSize), cell (pMix));
+}
+
+//==============================================================================
+void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    if (maxBlock == 0)
+        return;
+
+    pickUpSources();
+
+    context.blockTune = cell (pTune);
+    context.blockVelSens = cell (pVelocity) / 100.0f;
+    context.blockEnvelope = { cell (pAttack), cell (pDecay), cell (pSustain) / 100.0f, cell (pRelease) };
+
+    refreshVoiceEnvelopes();
+    applyParameters (false);
+
+    int rendered = 0;
+
+    for (const auto metadata : midi)
+    {
+        const auto at = juce::jlimit (0, numSamples, metadata.samplePosition);
+
+        if (at > rendered)
+        {
+            renderStretch (buffer, rendered, at - rendered);
+            rendered = at;
+        }
+
+        handleMidiEvent (metadata.data, metadata.numBytes);
+    }
+
+    if (rendered < numSamples)
+        renderStretch (buffer, rendered, numSamples - rendered);
+
+    juce::uint64 held[2] { 0, 0 };
+    for (const auto& v : voices)
+        if (v.isSounding() && ! v.released && juce::isPositiveAndBelow (v.note, 128))
+            held[v.note / 64] |= juce::uint64 (1) << (v.note % 64);
+    activity.publishActive (held[0], held[1]);
+
+    activity.raisePeaks (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+}
+
+void VelundeProcessor::pickUpSources() noexcept
+{
+    for (int layer = 0; layer < numLayers; ++layer)
+    {
+        const auto* data = slots[(size_t) layer].pickUp();
+
+        if (data == context.layerData[layer])
+            continue;
+
+        context.layerData[layer] = data;
+
+        // Notes still sounding carry on in the new material from a fresh start point.
+        for (auto& v : voices)
+        {
+            if (v.isFree())
+                continue;
+
+            v.position[layer] = drawStart (context, layer);
+            v.fadeIn[layer] = 0.0f;
+            v.fadeRemaining = 0;
+        }
+    }
+}
+
+void VelundeProcessor::refreshVoiceEnvelopes() noexcept
+{
+    const bool varyInUse = getVaryModel().activeCount() > 0;
+
+    for (auto& v : voices)
+    {
+        if (v.isFree())
+            continue;
+
+        if (v.varyActive && varyInUse)
+        {
+            context.varyNote (v.draw, v.tune, v.velSens, v.envelopeParameters);
+            v.envelope.setParameters (v.envelopeParameters);
+        }
+        else
+        {
+            v.varyActive = false;
+            v.envelopeParameters = context.blockEnvelope;
+            v.envelope.setParameters (context.blockEnvelope);
+        }
+    }
+}
+
+//==============================================================================
+void VelundeProcessor::handleMidiEvent (const juce::uint8* data, int size) noexcept
+{
+    if (size < 1)
+        return;
+
+    const auto status = data[0] & 0xF0;
+    const int d1 = size > 1 ? (data[1] & 0x7F) : 0;
+    const int d2 = size > 2 ? (data[2] & 0x7F) : 0;
+
+    if (status == 0x90 && d2 > 0)
+    {
+        noteOn (d1, d2);
+        activity.push ({ d1, (float) d2 / 127.0f, true });
+    }
+    else if (status == 0x80 || status == 0x90)
+    {
+        noteOff (d1);
+        activity.push ({ d1, 0.0f, false });
+    }
+    else if (status == 0xB0 && d1 == 64)
+    {
+        sustainPedal = d2 >= 64;
+        if (! sustainPedal)
+            releaseUnheldVoices();
+    }
+    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
+    {
+        for (auto& v : voices)
+        {
+            v.held = false;
+            v.release();
+        }
+    }
+}
+
+void VelundeProcessor::noteOn (int note, int velocity) noexcept
+{
+    int chosen = -1;
+
+    for (int i = 0; i < numVoices && chosen < 0; ++i)
+        if (voices[(size_t) i].isFree())
+            chosen = i;
+
+    if (chosen < 0)
+    {
+        chosen = 0;
+        for (int i = 1; i < numVoices; ++i)
+            if (noteStamp[(size_t) i] < noteStamp[(size_t) chosen])
+                chosen = i;
+    }
+
+    noteStamp[(size_t) chosen] = ++noteCounter;
+    voices[(size_t) chosen].start (note, velocity);
+}
+
+void VelundeProcessor::noteOff (int note) noexcept
+{
+    for (auto& v : voices)
+    {
+        if (v.isFree() || v.note != note || ! v.held)
+            continue;
+
+        v.held = false;
+        if (! sustainPedal)
+            v.release();
+    }
+}
+
+void VelundeProcessor::releaseUnheldVoices() noexcept
+{
+    for (auto& v : voices)
+        if (! v.isFree() && ! v.held)
+            v.release();
+}
+
+//==============================================================================
+void VelundeProcessor::renderStretch (juce::AudioBuffer<float>& output, int offset, int length) noexcept
+{
+    auto* left = output.getWritePointer (0, offset);
+    auto* right = output.getWritePointer (1, offset);
+
+    for (int done = 0; done < length;)
+    {
+        const auto chunk = juce::jmin (maxBlock, length - done);
+        renderChunk (left + done, right + done, chunk);
+        done += chunk;
+    }
+}
+
+void VelundeProcessor::renderChunk (float* left, float* right, int length) noexcept
+{
+    bool anyVoice = false;
+    for (const auto& v : voices)
+        anyVoice = anyVoice || ! v.isFree();
+
+    if (! anyVoice && abyss.isDormant() && filter.settle())
+    {
+        skipSilentChunk (left, right, length);
+        return;
+    }
+
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        context.work[ch] = work.getWritePointer (ch);
+        juce::FloatVectorOperations::clear (context.work[ch], length);
+    }
+
+    for (auto& v : voices)
+        if (! v.isFree())
+            v.render (length);
+
+    const float* aL = context.work[0];
+    const float* aR = context.work[1];
+    const float* bL = context.work[2];
+    const float* bR = context.work[3];
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto gal = gainAL.getNextValue();
+        const auto gar = gainAR.getNextValue();
+        const auto gbl = gainBL.getNextValue();
+        const auto gbr = gainBR.getNextValue();
+
+        auto l = gal * aL[i] + gbl * bL[i];
+        auto r = gar * aR[i] + gbr * bR[i];
+
+        filter.process (cutoff.getNextValue(), l, r);
+
+        float wetL, wetR;
+        abyss.processSample (l, r, wetL, wetR);
+
+        const auto w = width.getNextValue();
+        const auto mid = (wetL + wetR) * 0.5f;
+        const auto side = (wetL - wetR) * 0.5f * w;
+        const auto g = outputGain.getNextValue();
+        left[i] = (mid + side) * g;
+        right[i] = (mid - side) * g;
+    }
+}
+
+void VelundeProcessor::skipSilentChunk (float* left, float* right, int length) noexcept
+{
+    // Nothing is sounding and every state is empty: the output is silence, and the
+    // ramps and the filter's coefficient clock move on as if each sample had been run.
+    for (auto* ramp : { &gainAL, &gainAR, &gainBL, &gainBR, &outputGain, &width })
+        ramp->skip (length);
+
+    auto cutoffRamp = cutoff;
+    filter.skipSilence (length, [&cutoffRamp, done = 0] (int sample) mutable
+    {
+        cutoffRamp.skip (sample + 1 - done);
+        done = sample + 1;
+        return cutoffRamp.getCurrentValue();
+    });
+    cutoff.skip (length);
+
+    juce::FloatVectorOperations::clear (left, length);
+    juce::FloatVectorOperations::clear (right, length);
+    abyss.processBlock (left, right, length);
+    juce::FloatVectorOperations::clear (left, length);
+    juce::FloatVectorOperations::clear (right, length);
+}
+
+} // namespace velunde

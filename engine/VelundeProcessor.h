@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/Abyss.h"
+#include "engine/NoteActivity.h"
+#include "engine/ParameterTable.h"
+#include "engine/SourceSlot.h"
+#include "engine/StereoFilter.h"
+#include "engine/Voice.h"
+#include "framework/BaseProcessor.h"
+
+namespace velunde
+{
+
+/** The instrument: sixteen two-layer voices, one stereo filter, the Abyss and the output
+    stage, fed by two source slots. */
+class VelundeProcessor : public ambient::BaseProcessor,
+                         private juce::Timer
+{
+public:
+    static constexpr int numVoices = 16;
+    static constexpr int numLayers = 2;
+
+    VelundeProcessor();
+    ~VelundeProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void reset() override;
+
+    //==============================================================================
+    // Note activity for the editor (message thread).
+    std::vector<NoteEvent> takeNoteEvents()              { return activity.take(); }
+    std::array<juce::uint64, 2> getActiveNotes() const   { return activity.getActive(); }
+    std::pair<float, float> takePeaks()                  { return activity.takePeaks(); }
+
+    //==============================================================================
+    // Sources (message thread).
+    void setSource (int layer, const juce::String& id);
+    void setSourceInternal (int layer, const juce::String& id);
+    void diceSources();
+    void stepSource (int layer, int delta);
+    void rescanLibrary();
+    juce::String getSourceName (int layer) const;
+    juce::String getSourceId (int layer) const          { return sourceId[layerIndex (layer)]; }
+    bool isSourceMissing (int layer) const              { return sourceMissing[layerIndex (layer)]; }
+    bool isSourceLoading (int layer) const              { return sourceLoading[layerIndex (layer)]; }
+    std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
+    const juce::File& getLibraryFolderPath() const      { return libraryFolder; }
+    const juce::StringArray& getLibraryFiles() const    { return libraryFiles; }
+    juce::StringArray sourceCandidates() const;
+
+    /** The layer's fallback built-in when its requested file cannot be used. */
+    static int fallbackBuiltin (int layer) noexcept     { return layer == 0 ? 0 : 2; }
+    static juce::String builtinId (int index)           { return "builtin:" + juce::String (index); }
+
+    //==============================================================================
+    // Read-only views of the engine for tests and the self-check.
+    const VoiceContext& getVoiceContext() const noexcept { return context; }
+    const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
+    const StereoFilter& getFilter() const noexcept      { return filter; }
+    int getMaxBlock() const noexcept                    { return maxBlock; }
+
+    /** Fixes the start-point and Vary generators, so that two instances play alike. */
+    void setSeedsForTesting (juce::uint32 startSeed, juce::uint32 varySeed) noexcept
+    {
+        context.startSeed = startSeed;
+        context.varySeed = varySeed;
+    }
+
+    /** Replaces the slots' clock; for tests of the data hand-over. */
+    void setSlotClockForTesting (ambient::MillisecondClock clock);
+
+    void runSelfCheck();
+
+protected:
+    void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void writeExtraState (juce::ValueTree& extra) override;
+    void readExtraState (const juce::ValueTree& extra) override;
+    void randomizeSource (int layer, juce::Random& random) override;
+    void loadProgramExtra (int programIndex) override;
+
+private:
+    static size_t layerIndex (int layer) noexcept { return layer == 0 ? 0u : 1u; }
+
+    void timerCallback() override;
+
+    float cell (ParameterIndex index) const noexcept { return cells[(size_t) index]->load (std::memory_order_relaxed); }
+    void applyParameters (bool force) noexcept;
+    void pickUpSources() noexcept;
+    void refreshVoiceEnvelopes() noexcept;
+    void handleMidiEvent (const juce::uint8* data, int size) noexcept;
+    void noteOn (int note, int velocity) noexcept;
+    void noteOff (int note) noexcept;
+    void releaseUnheldVoices() noexcept;
+    void renderStretch (juce::AudioBuffer<float>& output, int offset, int length) noexcept;
+    void renderChunk (float* left, float* right, int length) noexcept;
+    void skipSilentChunk (float* left, float* right, int length) noexcept;
+    void silenceEngine() noexcept;
+
+    void scanLibraryIfDue();
+    void diceOneLayer (int layer, juce::Random& random);
+    void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
+    void useFallback (int layer);
+
+    //==============================================================================
+    std::array<const std::atomic<float>*, parameterCount> cells {};
+
+    VoiceContext context;
+    std::array<Voice, numVoices> voices;
+    bool sustainPedal = false;
+    juce::uint64 noteCounter = 0;
+    std::array<juce::uint64, numVoices> noteStamp {};
+
+    juce::AudioBuffer<float> work;
+    std::vector<float> gainScratch;
+    int maxBlock = 0;
+    juce::SmoothedValue<float> gainAL, gainAR, gainBL, gainBR, outputGain, width;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoff;
+    StereoFilter filter;
+    Abyss abyss;
+
+    NoteActivity activity;
+
+    std::array<ambient::SourceSlot, numLayers> slots;
+    std::array<juce::String, numLayers> sourceId;
+    std::array<bool, numLayers> sourceMissing { false, false };
+    std::array<bool, numLayers> sourceLoading { false, false };
+    std::array<int, numLayers> sourceRequest { 0, 0 };
+    juce::File libraryFolder;
+    juce::StringArray libraryFiles;
+    juce::uint32 lastLibraryScan = 0;
+    bool libraryScanned = false;
+    juce::Random diceRandom;
+    std::shared_ptr<bool> aliveToken;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelundeProcessor)
+};
+
+} // namespace velunde

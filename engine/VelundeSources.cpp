@@ -1,0 +1,268 @@
+#include "engine/BuiltinLibrary.h"
+#include "engine/FactoryPresets.h"
+#include "engine/SampleLoader.h"
+#include "engine/VelundeProcessor.h"
+
+namespace velunde
+{
+
+namespace
+{
+    const juce::Identifier layerAProperty { "layerA" };
+    const juce::Identifier layerBProperty { "layerB" };
+    constexpr juce::uint32 libraryRescanMilliseconds = 3000;
+
+    bool isBuiltinId (const juce::String& id)   { return id.startsWith ("builtin:"); }
+
+    int parseBuiltinIndex (const juce::String& id)
+    {
+        return clampBuiltinIndex (id.fromFirstOccurrenceOf (":", false, false).getIntValue());
+    }
+
+    bool isUsableSourceFile (const juce::String& path)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return false;
+
+        const juce::File file (path);
+        return file.existsAsFile() && file.hasFileExtension (ambient::sampleFileExtensions);
+    }
+}
+
+void VelundeProcessor::setSource (int layer, const juce::String& id)
+{
+    const auto l = layerIndex (layer);
+
+    if (id == sourceId[l] && ! sourceMissing[l])
+        return;
+
+    performUndoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
+}
+
+void VelundeProcessor::setSourceInternal (int layer, const juce::String& id)
+{
+    const auto l = layerIndex (layer);
+    sourceId[l] = id;
+    sourceMissing[l] = false;
+    const auto request = ++sourceRequest[l];
+
+    if (id == "none")
+    {
+        sourceLoading[l] = false;
+        slots[l].set (nullptr);
+    }
+    else if (isBuiltinId (id))
+    {
+        sourceLoading[l] = false;
+        slots[l].set (makeBuiltin (parseBuiltinIndex (id)));
+    }
+    else if (isUsableSourceFile (id))
+    {
+        sourceLoading[l] = true;
+        ambient::SampleLoader::instance().enqueue (
+            [weak = std::weak_ptr<bool> (aliveToken), self = this, path = id, layer = (int) l, request]
+            {
+                auto result = ambient::decodeSampleFile (juce::File (path));
+
+                juce::MessageManager::callAsync ([weak, self, layer, request, result = std::move (result)]
+                {
+                    if (const auto alive = weak.lock(); alive != nullptr && *alive)
+                        self->finishLoad (layer, request, result);
+                });
+            });
+    }
+    else
+    {
+        useFallback ((int) l);
+    }
+
+    sendChangeMessage();
+}
+
+void VelundeProcessor::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
+{
+    const auto l = layerIndex (layer);
+
+    if (sourceRequest[l] != request)
+        return;
+
+    sourceLoading[l] = false;
+
+    if (result != nullptr)
+        slots[l].set (std::move (result));
+    else
+        useFallback (layer);
+
+    sendChangeMessage();
+}
+
+void VelundeProcessor::useFallback (int layer)
+{
+    const auto l = layerIndex (layer);
+    sourceMissing[l] = true;
+    sourceLoading[l] = false;
+    slots[l].set (makeBuiltin (fallbackBuiltin (layer)));
+}
+
+juce::String VelundeProcessor::getSourceName (int layer) const
+{
+    const auto& id = sourceId[layerIndex (layer)];
+
+    if (id == "none")
+        return "Empty";
+
+    if (isBuiltinId (id))
+        return builtinName (parseBuiltinIndex (id));
+
+    return juce::File::isAbsolutePath (id) ? juce::File (id).getFileNameWithoutExtension() : id;
+}
+
+//==============================================================================
+void VelundeProcessor::rescanLibrary()
+{
+    libraryFiles.clear();
+
+    if (libraryFolder.isDirectory())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, ambient::sampleFilePatterns,
+                                                                juce::File::findFiles))
+            libraryFiles.add (entry.getFile().getFullPathName());
+
+        std::sort (libraryFiles.begin(), libraryFiles.end(),
+                   [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
+    }
+
+    lastLibraryScan = juce::Time::getMillisecondCounter();
+    libraryScanned = true;
+}
+
+void VelundeProcessor::scanLibraryIfDue()
+{
+    if (! libraryScanned || juce::Time::getMillisecondCounter() - lastLibraryScan > libraryRescanMilliseconds)
+        rescanLibrary();
+}
+
+juce::StringArray VelundeProcessor::sourceCandidates() const
+{
+    if (! libraryFiles.isEmpty())
+        return libraryFiles;
+
+    juce::StringArray builtins;
+    for (int i = 0; i < builtinCount; ++i)
+        builtins.add (builtinId (i));
+    return builtins;
+}
+
+void VelundeProcessor::diceSources()
+{
+    performUndoableStep ([this] { randomizeSource (-1, diceRandom); });
+}
+
+void VelundeProcessor::randomizeSource (int layer, juce::Random& random)
+{
+    scanLibraryIfDue();
+
+    if (layer >= 0)
+    {
+        diceOneLayer (layer, random);
+        return;
+    }
+
+    const auto candidates = sourceCandidates();
+    const auto n = candidates.size();
+    auto& rng = diceRandom;
+
+    auto pickA = candidates[rng.nextInt (juce::jmax (1, n))];
+    for (int tries = 0; n > 2 && tries < 16 && pickA == sourceId[0]; ++tries)
+        pickA = candidates[rng.nextInt (n)];
+
+    auto pickB = candidates[rng.nextInt (juce::jmax (1, n))];
+    for (int tries = 0; n > 2 && tries < 16 && (pickB == sourceId[1] || pickB == pickA); ++tries)
+        pickB = candidates[rng.nextInt (n)];
+
+    setSourceInternal (0, pickA);
+    setSourceInternal (1, pickB);
+}
+
+void VelundeProcessor::diceOneLayer (int layer, juce::Random& random)
+{
+    const auto l = layerIndex (layer);
+    const auto candidates = sourceCandidates();
+    const auto n = candidates.size();
+
+    auto pick = candidates[random.nextInt (juce::jmax (1, n))];
+    for (int tries = 0; n > 2 && tries < 16 && (pick == sourceId[l] || pick == sourceId[1 - l]); ++tries)
+        pick = candidates[random.nextInt (n)];
+
+    setSourceInternal ((int) l, pick);
+}
+
+void VelundeProcessor::stepSource (int layer, int delta)
+{
+    scanLibraryIfDue();
+
+    const auto candidates = sourceCandidates();
+    const auto n = candidates.size();
+
+    if (n == 0)
+        return;
+
+    auto d = candidates.indexOf (sourceId[layerIndex (layer)]);
+    if (d < 0)
+        d = delta > 0 ? -1 : 0;
+
+    setSource (layer, candidates[((n + d + delta) % n + n) % n]);
+}
+
+//==============================================================================
+void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
+{
+    extra.setProperty (layerAProperty, sourceId[0], nullptr);
+    extra.setProperty (layerBProperty, sourceId[1], nullptr);
+}
+
+void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
+{
+    if (! extra.isValid())
+        return;
+
+    const auto a = extra.getProperty (layerAProperty, builtinId (0)).toString();
+    const auto b = extra.getProperty (layerBProperty, builtinId (2)).toString();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (a != sourceId[0] || sourceMissing[0])
+            setSourceInternal (0, a);
+        if (b != sourceId[1] || sourceMissing[1])
+            setSourceInternal (1, b);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (aliveToken), self = this, a, b]
+    {
+        if (const auto alive = weak.lock(); alive != nullptr && *alive)
+        {
+            self->setSourceInternal (0, a);
+            self->setSourceInternal (1, b);
+        }
+    });
+}
+
+void VelundeProcessor::loadProgramExtra (int programIndex)
+{
+    const auto& presets = factoryPresets();
+
+    if (programIndex == 0)
+    {
+        setSourceInternal (0, builtinId (0));
+        setSourceInternal (1, builtinId (2));
+    }
+    else if (programIndex >= 1 && programIndex - 1 < (int) presets.size())
+    {
+        const auto& preset = presets[(size_t) programIndex - 1];
+        setSourceInternal (0, builtinId (preset.sourceA));
+        setSourceInternal (1, builtinId (preset.sourceB));
+    }
+}
+
+} // namespace velunde

@@ -1,0 +1,240 @@
+#include "engine/Voice.h"
+
+#include <cmath>
+
+namespace velunde
+{
+
+namespace
+{
+    /** A layer's source as one chunk sees it: fixed step and loop for the chunk. */
+    struct Layer
+    {
+        const float* left;
+        const float* right;
+        int length;
+        int crossfade;
+        double loopLength;
+        double step;
+
+        Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
+            : left (data.buffer.getReadPointer (0)),
+              right (data.buffer.getReadPointer (1)),
+              length (data.length()),
+              crossfade (juce::jmax (1, juce::jmin (length / 4, (int) (data.sourceRate * 0.15)))),
+              loopLength ((double) (length - crossfade)),
+              step (ratio * data.sourceRate / (double) hostRate)
+        {
+        }
+
+        static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
+        {
+            const auto c1 = 0.5f * (y1 - ym1);
+            const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+            const auto c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+            return ((c3 * f + c2) * f + c1) * f + y0;
+        }
+
+        void interpolate (double p, float& outL, float& outR) const noexcept
+        {
+            const auto i = (int) p;
+            const auto f = (float) (p - (double) i);
+
+            if (i >= 1 && i + 2 < length)
+            {
+                outL = cubic (left[i - 1], left[i], left[i + 1], left[i + 2], f);
+                outR = cubic (right[i - 1], right[i], right[i + 1], right[i + 2], f);
+                return;
+            }
+
+            const auto at = [this] (int k) { return juce::jlimit (0, length - 1, k); };
+            const int a = at (i - 1), b = at (i), c = at (i + 1), d = at (i + 2);
+            outL = cubic (left[a], left[b], left[c], left[d], f);
+            outR = cubic (right[a], right[b], right[c], right[d], f);
+        }
+
+        /** The looped read: an equal-power crossfade from the end into the beginning. */
+        void read (double p, float& outL, float& outR) const noexcept
+        {
+            interpolate (p, outL, outR);
+
+            const auto fadeStart = length - crossfade;
+            if ((int) p < fadeStart)
+                return;
+
+            const auto t = juce::jlimit (0.0f, 1.0f, (float) ((p - fadeStart) / crossfade));
+            float headL, headR;
+            interpolate (p - loopLength, headL, headR);
+            const auto out = std::sqrt (1.0f - t), in = std::sqrt (t);
+            outL = outL * out + headL * in;
+            outR = outR * out + headR * in;
+        }
+
+        double advance (double p) const noexcept
+        {
+            p += step;
+            while (p >= length)
+                p -= loopLength;
+            return p;
+        }
+    };
+}
+
+double drawStart (VoiceContext& context, int layer) noexcept
+{
+    const auto* data = context.layerData[layer];
+
+    if (! isPlayable (data))
+        return 0.0;
+
+    const auto c = zt::vary::xorshift32 (context.startSeed);
+    const auto d = zt::vary::xorshift32 (context.startSeed);
+    const auto u = (double) (c >> 8) / 16777216.0 + (double) (d >> 8) / 281474976710656.0;
+
+    const auto n = (double) data->length();
+    const auto span = juce::jmax (n * 0.5, n - 5.0 * data->sourceRate);
+    const auto start = u * span;
+
+    context.lastStart[layer] = start;
+    return start;
+}
+
+void Voice::silence() noexcept
+{
+    envelope.reset();
+    level = 0.0f;
+    held = false;
+    released = false;
+    fadeRemaining = 0;
+}
+
+void Voice::start (int noteNumber, int velocity) noexcept
+{
+    auto& ctx = *context;
+    held = true;
+
+    if (envelope.isActive() && level > 0.0001f)
+    {
+        fadePosition[0] = position[0];
+        fadePosition[1] = position[1];
+        fadeGain = level * velocityGain;
+        fadeLength = juce::jmax (1, (int) (ctx.sampleRate * 0.006f));
+        fadeRemaining = fadeLength;
+    }
+    else
+    {
+        fadeRemaining = 0;
+    }
+
+    note = noteNumber;
+    released = false;
+
+    varyActive = ctx.varyModel != nullptr && ctx.varyModel->activeCount() > 0 && ctx.varyNote != nullptr;
+
+    if (varyActive)
+    {
+        ctx.varyModel->draw (draw, ctx.varySeed);
+        ctx.varyModel->setLastDraw (draw);
+        ctx.varyNote (draw, tune, velSens, envelopeParameters);
+    }
+
+    const auto w = varyActive ? velSens : ctx.blockVelSens;
+    velocityGain = ((float) velocity / 127.0f) * w + (1.0f - w);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        position[layer] = drawStart (ctx, layer);
+        fadeIn[layer] = 0.0f;
+    }
+
+    envelope.setParameters (varyActive ? envelopeParameters : ctx.blockEnvelope);
+    envelope.reset();
+    envelope.noteOn();
+    level = 0.0f;
+}
+
+void Voice::release() noexcept
+{
+    released = true;
+    if (envelope.isActive())
+        envelope.noteOff();
+}
+
+void Voice::render (int numSamples) noexcept
+{
+    auto& ctx = *context;
+    const auto t = varyActive ? tune : ctx.blockTune;
+    const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
+
+    // Envelope first: the gains of every sample the layers play in this chunk.
+    int sounding = 0;
+    float* gains = ctx.gainScratch;
+
+    while (sounding < numSamples && envelope.isActive())
+    {
+        level = envelope.getNextSample();
+
+        if (! envelope.isActive())
+        {
+            level = 0.0f;
+            break;
+        }
+
+        gains[sounding++] = level * velocityGain;
+    }
+
+    if (! envelope.isActive())
+        level = 0.0f;
+
+    const auto fadeStep = 1.0f / (float) juce::jmax (1, ctx.fadeInSamples);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        const auto* data = ctx.layerData[layer];
+        if (! isPlayable (data))
+            continue;
+
+        const Layer source (*data, ratio, ctx.sampleRate);
+        auto* outL = ctx.work[layer * 2];
+        auto* outR = ctx.work[layer * 2 + 1];
+        auto p = position[layer];
+        auto fade = fadeIn[layer];
+
+        for (int i = 0; i < sounding; ++i)
+        {
+            float l, r;
+            source.read (p, l, r);
+            const auto g = gains[i] * fade;
+            fade = juce::jmin (fade + fadeStep, 1.0f);
+            outL[i] += g * l;
+            outR[i] += g * r;
+            p = source.advance (p);
+        }
+
+        position[layer] = p;
+        fadeIn[layer] = fade;
+
+        if (fadeRemaining > 0)
+        {
+            auto q = fadePosition[layer];
+            const auto fadeSamples = juce::jmin (numSamples, fadeRemaining);
+
+            for (int i = 0; i < fadeSamples; ++i)
+            {
+                float l, r;
+                source.read (q, l, r);
+                const auto gf = (float) (fadeRemaining - i) * fadeGain / (float) fadeLength;
+                outL[i] += gf * l;
+                outR[i] += gf * r;
+                q = source.advance (q);
+            }
+
+            fadePosition[layer] = q;
+        }
+    }
+
+    if (fadeRemaining > 0)
+        fadeRemaining -= juce::jmin (numSamples, fadeRemaining);
+}
+
+} // namespace velunde

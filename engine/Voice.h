@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/SampleData.h"
+#include "framework/Vary.h"
+
+#include <functional>
+
+namespace velunde
+{
+
+/** Per-note values computed from a note's Vary draw: tune, velocity sensitivity, envelope. */
+using VaryNoteFunction = std::function<void (const zt::vary::Draw&, float& tune, float& velSens,
+                                             juce::ADSR::Parameters& envelope)>;
+
+/** What every voice reads: the layers' data and the values of the current block.
+    Written by the audio thread (the callback and the model pointer at construction). */
+struct VoiceContext
+{
+    const ambient::SampleData* layerData[2] { nullptr, nullptr };
+    float sampleRate = 44100.0f;
+    float blockTune = 0.0f;
+    float blockVelSens = 0.7f;
+    int fadeInSamples = 256;
+    juce::ADSR::Parameters blockEnvelope { 0.1f, 0.1f, 1.0f, 0.1f };
+    juce::uint32 startSeed = 1;
+    double lastStart[2] { 0.0, 0.0 };
+    zt::vary::Model* varyModel = nullptr;
+    VaryNoteFunction varyNote;
+    juce::uint32 varySeed = 0x9E3779B9u;
+
+    /** Four channels: layer A left/right, layer B left/right. */
+    float* work[4] { nullptr, nullptr, nullptr, nullptr };
+    /** Per-voice scratch of at least the chunk length: the envelope times velocity gain. */
+    float* gainScratch = nullptr;
+};
+
+/** A layer is playable only with more than 7 samples: the crossfade and cubic reads need room. */
+inline bool isPlayable (const ambient::SampleData* data) noexcept
+{
+    return data != nullptr && data->length() > 7 && data->buffer.getNumChannels() >= 2;
+}
+
+/** A new random start position in a layer's source: anywhere but the last five seconds,
+    though the first half is always allowed. Records it as the layer's last start. */
+double drawStart (VoiceContext& context, int layer) noexcept;
+
+/** One two-layer voice of the instrument. */
+struct Voice
+{
+    VoiceContext* context = nullptr;
+    int note = 60;
+    bool held = false;
+    bool released = false;
+    float velocityGain = 1.0f;
+    float level = 0.0f;
+    juce::ADSR envelope;
+    double position[2] { 0.0, 0.0 };
+    float fadeIn[2] { 0.0f, 0.0f };
+    double fadePosition[2] { 0.0, 0.0 };
+    float fadeGain = 0.0f;
+    int fadeRemaining = 0;
+    int fadeLength = 0;
+    zt::vary::Draw draw;
+    bool varyActive = false;
+    float tune = 0.0f;
+    float velSens = 0.7f;
+    juce::ADSR::Parameters envelopeParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+
+    bool isSounding() const noexcept { return envelope.isActive(); }
+    bool isFading() const noexcept   { return fadeRemaining > 0; }
+    bool isFree() const noexcept     { return ! isSounding() && ! isFading(); }
+
+    /** Idle at level 0, flags and pending fade cleared. */
+    void silence() noexcept;
+
+    void start (int noteNumber, int velocity) noexcept;
+    void release() noexcept;
+
+    /** Adds both layers for numSamples samples into the context's work channels. */
+    void render (int numSamples) noexcept;
+};
+
+} // namespace velunde

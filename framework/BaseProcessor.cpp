@@ -1,0 +1,457 @@
+#include "framework/BaseProcessor.h"
+#include "kit/RandomizeParameter.h"
+
+namespace ambient
+{
+
+const juce::Identifier BaseProcessor::stateType { "PARAMS" };
+const juce::Identifier BaseProcessor::randomAmountProperty { "randomAmount" };
+const juce::Identifier BaseProcessor::presetProperty { "preset" };
+const juce::Identifier BaseProcessor::presetNameProperty { "presetName" };
+const juce::Identifier BaseProcessor::extraType { "EXTRA" };
+
+namespace
+{
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    std::vector<FactoryPreset> withInitProgram (std::vector<FactoryPreset> factory)
+    {
+        factory.insert (factory.begin(), FactoryPreset { "Init", {} });
+        return factory;
+    }
+
+    /** A plain value usable for a parameter, or nothing when the tree holds garbage. */
+    std::optional<float> finiteValue (const juce::ValueTree& child)
+    {
+        if (! child.isValid() || ! child.hasProperty (valueProperty))
+            return std::nullopt;
+
+        const auto v = (float) (double) child[valueProperty];
+        return std::isfinite (v) ? std::optional<float> (v) : std::nullopt;
+    }
+}
+
+juce::uint32 seedFromCounter (juce::uint32 salt, juce::uint32 fallback) noexcept
+{
+    const auto seed = (juce::uint32) juce::Time::getHighResolutionTicks() ^ salt;
+    return seed != 0 ? seed : fallback;
+}
+
+BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                              juce::String descriptionText,
+                              juce::uint32 accent,
+                              std::vector<FactoryPreset> factoryPresets,
+                              double tailLengthSeconds)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      varySeed (seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
+      parameters (*this, nullptr, stateType, std::move (layout)),
+      description (std::move (descriptionText)),
+      accentColour (accent),
+      programs (withInitProgram (std::move (factoryPresets))),
+      tailLength (tailLengthSeconds)
+{
+    random.setSeedRandomly();
+    excludeFromRandom ({ "output", "gain", "volume", "mix" });
+    parameters.state.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+    varyModel.bind (*this);
+
+    const auto& all = getParameters();
+    rawValues.reserve ((size_t) all.size());
+    variedValues.reserve ((size_t) all.size());
+
+    for (auto* p : all)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        rawValues.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
+
+        const auto initial = rawValues.back() != nullptr ? rawValues.back()->load() : 0.0f;
+        variedValues.push_back (std::make_unique<std::atomic<float>> (initial));
+        valueIndex[variedValues.back().get()] = p->getParameterIndex();
+        p->addListener (this);
+    }
+}
+
+BaseProcessor::~BaseProcessor()
+{
+    for (auto* p : getParameters())
+        p->removeListener (this);
+
+    masterReference.clear();
+}
+
+const juce::String BaseProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+juce::AudioProcessorEditor* BaseProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto inputs = getTotalNumInputChannels();
+    const auto channels = buffer.getNumChannels();
+
+    if (inputs == 1 && channels > 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+    else
+        for (int ch = inputs; ch < juce::jmax (channels, getTotalNumOutputChannels()); ++ch)
+            if (ch < channels)
+                buffer.clear (ch, 0, buffer.getNumSamples());
+
+    if (channels < 2)
+        return;
+
+    if (varyModel.activeCount() == 0)
+    {
+        liveDraw.offsets.fill (0.0f);
+    }
+    else
+    {
+        for (const auto metadata : midi)
+        {
+            if (metadata.getMessage().isNoteOn (false))
+            {
+                varyModel.draw (liveDraw, varySeed);
+                varyModel.setLastDraw (liveDraw);
+                break;
+            }
+        }
+    }
+
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        if (rawValues[i] != nullptr)
+            variedValues[i]->store (varyModel.apply ((int) i, rawValues[i]->load (std::memory_order_relaxed), liveDraw),
+                                    std::memory_order_relaxed);
+
+    renderBlock (buffer, midi);
+}
+
+void BaseProcessor::parameterValueChanged (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, (int) variedValues.size()))
+        return;
+
+    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]))
+        variedValues[(size_t) index]->store (varyModel.apply (index, ranged->convertFrom0to1 (newValue), liveDraw),
+                                             std::memory_order_relaxed);
+}
+
+const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
+{
+    const auto& all = getParameters();
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+
+        if (ranged == nullptr || ranged->getParameterID() != id)
+            continue;
+
+        const bool varied = i < zt::vary::maxParameters
+                         && dynamic_cast<juce::AudioParameterBool*> (ranged) == nullptr
+                         && dynamic_cast<juce::AudioParameterChoice*> (ranged) == nullptr;
+        return varied ? variedValues[(size_t) i].get() : rawValues[(size_t) i];
+    }
+
+    return nullptr;
+}
+
+float BaseProcessor::noteValue (const std::atomic<float>* value, const zt::vary::Draw& draw) const noexcept
+{
+    if (value == nullptr)
+        return 0.0f;
+
+    if (const auto it = valueIndex.find (value); it != valueIndex.end())
+        if (auto* raw = rawValues[(size_t) it->second])
+            return varyModel.apply (it->second, raw->load (std::memory_order_relaxed), draw);
+
+    return value->load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void BaseProcessor::excludeFromRandom (std::initializer_list<const char*> ids)
+{
+    for (auto* id : ids)
+        randomExclusions.insert (id);
+}
+
+bool BaseProcessor::isRandomizable (const juce::String& id) const
+{
+    return randomExclusions.count (id) == 0;
+}
+
+float BaseProcessor::getRandomAmount() const
+{
+    const auto amount = (float) (double) parameters.state.getProperty (randomAmountProperty, (double) defaultRandomAmount);
+    return std::isfinite (amount) ? juce::jlimit (0.0f, 1.0f, amount) : defaultRandomAmount;
+}
+
+void BaseProcessor::setRandomAmount (float amount)
+{
+    parameters.state.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount), nullptr);
+}
+
+//==============================================================================
+const juce::String BaseProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, (int) programs.size()) ? programs[(size_t) index].name : juce::String();
+}
+
+void BaseProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) programs.size()))
+        return;
+
+    performUndoableStep ([this, index]
+    {
+        currentProgram = index;
+        const auto& program = programs[(size_t) index];
+        presetName = program.name;
+
+        for (auto* p : getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            if (ranged == nullptr)
+                continue;
+
+            auto target = ranged->getDefaultValue();
+
+            for (const auto& [id, value] : program.values)
+                if (id == ranged->getParameterID())
+                    target = ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue (value));
+
+            ranged->beginChangeGesture();
+            ranged->setValueNotifyingHost (target);
+            ranged->endChangeGesture();
+        }
+
+        loadProgramExtra (index);
+        varyModel.read ({});
+    });
+
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
+//==============================================================================
+juce::ValueTree BaseProcessor::copyParameterState()
+{
+    return parameters.copyState();
+}
+
+void BaseProcessor::replaceExtraAndVary (juce::ValueTree& tree)
+{
+    if (auto old = tree.getChildWithName (extraType); old.isValid())
+        tree.removeChild (old, nullptr);
+
+    juce::ValueTree extra (extraType);
+    writeExtraState (extra);
+    tree.appendChild (extra, nullptr);
+
+    varyModel.write (tree);
+}
+
+juce::ValueTree BaseProcessor::captureState()
+{
+    auto tree = copyParameterState();
+    tree.removeProperty (randomAmountProperty, nullptr);
+    tree.removeProperty (presetNameProperty, nullptr);
+    replaceExtraAndVary (tree);
+    return tree;
+}
+
+void BaseProcessor::setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    const auto& range = parameter.getNormalisableRange();
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    parameter.endChangeGesture();
+}
+
+void BaseProcessor::applyState (const juce::ValueTree& snapshot)
+{
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        if (const auto value = finiteValue (snapshot.getChildWithProperty (idProperty, ranged->getParameterID())))
+            setParameterPlain (*ranged, *value);
+        else if (ranged->getValue() != ranged->getDefaultValue())
+            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+    }
+
+    readExtraState (snapshot.getChildWithName (extraType));
+    varyModel.read (snapshot.getChildWithName (zt::vary::Model::nodeType));
+}
+
+void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = copyParameterState();
+    tree.setProperty (presetProperty, currentProgram, nullptr);
+    tree.setProperty (presetNameProperty, presetName, nullptr);
+    replaceExtraAndVary (tree);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return;
+
+    // Rebuilt under our own type so a differently cased root cannot rename the live tree;
+    // children with unusable values are dropped and so fall back to their defaults below.
+    const auto parsed = juce::ValueTree::fromXml (*xml);
+    juce::ValueTree tree (stateType);
+    tree.copyPropertiesFrom (parsed, nullptr);
+
+    for (const auto& child : parsed)
+        if (! child.hasProperty (idProperty) || finiteValue (child).has_value())
+            tree.appendChild (child.createCopy(), nullptr);
+
+    std::vector<juce::RangedAudioParameter*> missing;
+
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! tree.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
+                missing.push_back (ranged);
+
+    parameters.replaceState (tree);
+
+    for (auto* ranged : missing)
+        if (ranged->getValue() != ranged->getDefaultValue())
+            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+
+    currentProgram = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
+    presetName = tree.getProperty (presetNameProperty, "Init").toString();
+
+    if (! tree.hasProperty (randomAmountProperty))
+        tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+
+    readExtraState (tree.getChildWithName (extraType));
+    varyModel.read (tree.getChildWithName (zt::vary::Model::nodeType));
+
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this)]
+    {
+        if (auto* self = weak.get())
+            self->resetHistoryToCurrentSound();
+    });
+}
+
+void BaseProcessor::resetHistoryToCurrentSound()
+{
+    history.clear();
+    pushUndoState();
+    sendChangeMessage();
+}
+
+//==============================================================================
+void BaseProcessor::pushUndoState()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    history.record (captureState());
+}
+
+void BaseProcessor::undo()
+{
+    pushUndoState();
+
+    if (auto entry = history.stepBack(); entry.isValid())
+        applyState (entry);
+
+    sendChangeMessage();
+}
+
+void BaseProcessor::redo()
+{
+    if (auto entry = history.stepForward(); entry.isValid())
+        applyState (entry);
+
+    sendChangeMessage();
+}
+
+bool BaseProcessor::canUndo()
+{
+    if (history.getIndex() > 0)
+        return true;
+
+    return history.getIndex() == 0 && ! snapshotsEqual (captureState(), history.entry (0));
+}
+
+bool BaseProcessor::canRedo() const
+{
+    return history.canRedo();
+}
+
+void BaseProcessor::randomize()
+{
+    const auto amount = getRandomAmount();
+
+    performUndoableStep ([this, amount]
+    {
+        for (auto* p : getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (isRandomizable (ranged->getParameterID()))
+                    zt::randomizeParameter (*ranged, amount, random);
+    });
+}
+
+void BaseProcessor::randomizeSection (const juce::StringArray& ids)
+{
+    const auto amount = getRandomAmount();
+
+    performUndoableStep ([this, amount, &ids]
+    {
+        for (auto* p : getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (ids.contains (ranged->getParameterID()) && isRandomizable (ranged->getParameterID()))
+                    zt::randomizeParameter (*ranged, amount, random);
+    });
+}
+
+void BaseProcessor::diceSource (int slot)
+{
+    performUndoableStep ([this, slot] { randomizeSource (slot, random); });
+}
+
+bool BaseProcessor::loadUserPreset (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+
+    if (xml == nullptr)
+        return false;
+
+    const auto snapshot = juce::ValueTree::fromXml (*xml);
+
+    performUndoableStep ([this, &snapshot, &file]
+    {
+        applyState (snapshot);
+        presetName = file.getFileNameWithoutExtension();
+    });
+
+    return true;
+}
+
+} // namespace ambient

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "framework/FactoryPreset.h"
+#include "framework/UndoHistory.h"
+#include "framework/Vary.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+namespace ambient
+{
+
+/** The audio-processor base shared by the family's products.
+
+    Owns the parameter tree, programs, state, undo history, Random amount and Vary.
+    A product supplies its layout, factory presets and rendering, and overrides the hooks.
+*/
+class BaseProcessor : public juce::AudioProcessor,
+                      public juce::ChangeBroadcaster,
+                      private juce::AudioProcessorParameter::Listener
+{
+public:
+    BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                   juce::String description,
+                   juce::uint32 accentColour,
+                   std::vector<FactoryPreset> factoryPresets,
+                   double tailLengthSeconds);
+    ~BaseProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return tailLength; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return (int) programs.size(); }
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    //==============================================================================
+    /** The value cell products read on the audio thread: Vary-applied for float and
+        integer parameters, the raw tree value for others; null for an unknown ID. */
+    const std::atomic<float>* parameterValue (const char* id) const;
+
+    /** The parameter's raw value moved by a note's draw within its Vary depth. */
+    float noteValue (const std::atomic<float>* value, const zt::vary::Draw& draw) const noexcept;
+
+    void excludeFromRandom (std::initializer_list<const char*> ids);
+    bool isRandomizable (const juce::String& id) const;
+    float getRandomAmount() const;
+    void setRandomAmount (float amount);
+
+    juce::ValueTree captureState();
+    void applyState (const juce::ValueTree& snapshot);
+
+    //==============================================================================
+    // Whole-sound changes, each one undoable step (message thread).
+    void pushUndoState();
+    void undo();
+    void redo();
+    bool canUndo();
+    bool canRedo() const;
+    void randomize();
+    void randomizeSection (const juce::StringArray& ids);
+    void diceSource (int slot);
+    bool loadUserPreset (const juce::File& file);
+
+    /** Runs a change between two recordings and announces it; the pattern of every
+        user-level change of the whole sound. */
+    template <typename Change>
+    void performUndoableStep (Change&& change)
+    {
+        pushUndoState();
+        change();
+        pushUndoState();
+        sendChangeMessage();
+    }
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    zt::vary::Model& getVaryModel() noexcept { return varyModel; }
+    const zt::vary::Model& getVaryModel() const noexcept { return varyModel; }
+    const juce::String& getDescription() const noexcept { return description; }
+    juce::uint32 getAccentColour() const noexcept { return accentColour; }
+    const juce::String& getPresetName() const noexcept { return presetName; }
+    void setPresetName (const juce::String& name) { presetName = name; }
+    const std::vector<FactoryPreset>& getPrograms() const noexcept { return programs; }
+    const UndoHistory& getUndoHistory() const noexcept { return history; }
+
+    static const juce::Identifier stateType, randomAmountProperty, presetProperty,
+                                  presetNameProperty, extraType;
+    static constexpr float defaultRandomAmount = 0.3f;
+
+protected:
+    //==============================================================================
+    // Product hooks.
+    virtual void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) = 0;
+    virtual void writeExtraState (juce::ValueTree&) {}
+    virtual void readExtraState (const juce::ValueTree&) {}
+    virtual void randomizeSource (int, juce::Random&) {}
+    virtual void loadProgramExtra (int) {}
+
+private:
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::ValueTree copyParameterState();
+    void replaceExtraAndVary (juce::ValueTree& tree);
+    void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
+    void resetHistoryToCurrentSound();
+
+    zt::vary::Model varyModel;
+    zt::vary::Draw liveDraw;
+    juce::uint32 varySeed = 0;
+    std::vector<std::atomic<float>*> rawValues;
+    std::vector<std::unique_ptr<std::atomic<float>>> variedValues;
+    std::unordered_map<const std::atomic<float>*, int> valueIndex;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::String description;
+    juce::uint32 accentColour;
+    std::vector<FactoryPreset> programs;
+    int currentProgram = 0;
+    juce::String presetName { "Init" };
+    double tailLength;
+    std::set<juce::String> randomExclusions;
+    UndoHistory history;
+    juce::Random random;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)
+};
+
+/** Seeds a generator from the high-resolution counter; never returns 0. */
+juce::uint32 seedFromCounter (juce::uint32 salt, juce::uint32 fallback) noexcept;
+
+} // namespace ambient

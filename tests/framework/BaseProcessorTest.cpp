@@ -1,0 +1,197 @@
+#include "TestProcessor.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+    juce::MemoryBlock saveState (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    TEST (BaseProcessor, HostIdentityAndPrograms)
+    {
+        TestProcessor p;
+        EXPECT_EQ (p.getName(), juce::String ("Quorvelle Tavrin"));
+        EXPECT_EQ (p.getTailLengthSeconds(), 4.0);
+        EXPECT_TRUE (p.acceptsMidi());
+        EXPECT_FALSE (p.producesMidi());
+        EXPECT_EQ (p.getTotalNumInputChannels(), 0);
+        EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+        EXPECT_EQ (p.getBus (false, 0)->getName(), juce::String ("Output"));
+
+        EXPECT_EQ (p.getNumPrograms(), 3);
+        EXPECT_EQ (p.getProgramName (0), juce::String ("Init"));
+        EXPECT_EQ (p.getProgramName (2), juce::String ("Twice"));
+        EXPECT_EQ (p.getProgramName (3), juce::String());
+        EXPECT_EQ (p.getProgramName (-1), juce::String());
+        EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.3f);
+    }
+
+    TEST (BaseProcessor, ProgramsSetListedValuesDefaultsAndClearVary)
+    {
+        TestProcessor p;
+        setPlain (p, "freq", 5000.0f);
+        p.getVaryModel().setDepth (0, 0.3f);
+
+        p.setCurrentProgram (1);
+        EXPECT_EQ (p.getCurrentProgram(), 1);
+        EXPECT_EQ (p.getPresetName(), juce::String ("Loud"));
+        EXPECT_NEAR (getPlain (p, "level"), 90.0f, 1.0e-3f);
+        EXPECT_NEAR (getPlain (p, "steps"), 7.0f, 1.0e-3f);
+        EXPECT_NEAR (getPlain (p, "freq"), 1000.0f, 0.1f) << "unlisted parameters return to their defaults";
+        EXPECT_EQ (p.getVaryModel().activeCount(), 0);
+
+        p.setCurrentProgram (2);
+        EXPECT_NEAR (getPlain (p, "level"), 20.0f, 1.0e-3f) << "the last entry of a repeated ID wins";
+        EXPECT_NEAR (getPlain (p, "freq"), 20000.0f, 0.1f) << "out-of-range values are snapped";
+        EXPECT_EQ (p.programExtras, (std::vector<int> { 1, 2 }));
+
+        p.setCurrentProgram (7);
+        p.setCurrentProgram (-1);
+        EXPECT_EQ (p.getCurrentProgram(), 2);
+        EXPECT_EQ (p.programExtras.size(), 2u);
+    }
+
+    TEST (BaseProcessor, StateRoundTripCarriesEverything)
+    {
+        TestProcessor a;
+        a.setCurrentProgram (1);
+        setPlain (a, "freq", 2500.0f);
+        setPlain (a, "mode", 2.0f);
+        setPlain (a, "on", 1.0f);
+        a.setRandomAmount (0.8f);
+        a.getVaryModel().setDepth (1, 0.25f);
+        a.getVaryModel().setRateIndex (4);
+        a.extra = "layer state";
+
+        const auto block = saveState (a);
+        const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+        ASSERT_GT (block.getSize(), 9u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+        const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+        EXPECT_EQ (bytes[8 + length], 0);
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 8, (int) length).indexOfChar ('\n'), -1) << "single-line XML";
+
+        TestProcessor b;
+        b.setStateInformation (block.getData(), (int) block.getSize());
+        for (const auto* id : { "level", "freq", "steps", "mode", "on" })
+            EXPECT_NEAR (getPlain (b, id), getPlain (a, id), 1.0e-3f) << id;
+        EXPECT_EQ (b.getCurrentProgram(), 1);
+        EXPECT_EQ (b.getPresetName(), juce::String ("Loud"));
+        EXPECT_FLOAT_EQ (b.getRandomAmount(), 0.8f);
+        EXPECT_FLOAT_EQ (b.getVaryModel().getDepth (1), 0.25f);
+        EXPECT_EQ (b.getVaryModel().getRateIndex(), 4);
+        EXPECT_EQ (b.extra, juce::String ("layer state"));
+
+        pumpMessages();
+        EXPECT_EQ (b.getUndoHistory().size(), 1) << "a restore re-seeds the history with the restored sound";
+        EXPECT_EQ (b.getUndoHistory().getIndex(), 0);
+    }
+
+    struct BadState { const char* what; juce::MemoryBlock data; };
+
+    juce::MemoryBlock withHeader (juce::uint32 magic, juce::int32 length, const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (length);
+        out << text;
+        return out.getMemoryBlock();
+    }
+
+    TEST (BaseProcessor, BadStateChangesNothing)
+    {
+        const juce::String good ("<PARAMS><PARAM id=\"level\" value=\"10\"/></PARAMS>");
+        std::vector<BadState> cases;
+        cases.push_back ({ "empty", {} });
+        cases.push_back ({ "eight bytes", withHeader (0x21324356, 0, {}) });
+        cases.push_back ({ "wrong magic", withHeader (0x12345678, good.length(), good) });
+        cases.push_back ({ "zero length", withHeader (0x21324356, 0, good) });
+        cases.push_back ({ "negative length", withHeader (0x21324356, -5, good) });
+        cases.push_back ({ "truncated XML", withHeader (0x21324356, good.length(), good.substring (0, 20)) });
+        cases.push_back ({ "not XML", withHeader (0x21324356, 9, "not xml!!") });
+        cases.push_back ({ "other root", withHeader (0x21324356, 40, "<OTHER><PARAM id=\"level\" value=\"10\"/></OTHER>") });
+
+        for (auto& c : cases)
+        {
+            TestProcessor p;
+            setPlain (p, "level", 70.0f);
+            p.setCurrentProgram (0);
+            setPlain (p, "level", 70.0f);
+            p.getVaryModel().setDepth (0, 0.2f);
+            p.extra = "kept";
+            const auto historyBefore = p.getUndoHistory().size();
+
+            p.setStateInformation (c.data.getData(), (int) c.data.getSize());
+            pumpMessages();
+
+            EXPECT_NEAR (getPlain (p, "level"), 70.0f, 1.0e-3f) << c.what;
+            EXPECT_EQ (p.getVaryModel().getDepth (0), 0.2f) << c.what;
+            EXPECT_EQ (p.extra, juce::String ("kept")) << c.what;
+            EXPECT_EQ (p.extraReads, 0) << c.what;
+            EXPECT_EQ (p.getUndoHistory().size(), historyBefore) << c.what;
+        }
+    }
+
+    TEST (BaseProcessor, PartialStateFallsBackToDefaults)
+    {
+        TestProcessor p;
+        setPlain (p, "freq", 3000.0f);
+        setPlain (p, "level", 5.0f);
+        p.setRandomAmount (0.9f);
+        p.setPresetName ("Something");
+
+        const juce::String xml ("<params><PARAM id=\"level\" value=\"500\"/><PARAM id=\"steps\" value=\"nan\"/>"
+                                "<PARAM id=\"ghost\" value=\"1\"/><PARAM id=\"mode\" value=\"1\"/></params>");
+        const auto block = withHeader (0x21324356, xml.getNumBytesAsUTF8() + 1, xml);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_NEAR (getPlain (p, "level"), 100.0f, 1.0e-3f) << "snapped into range";
+        EXPECT_NEAR (getPlain (p, "freq"), 1000.0f, 0.1f) << "missing parameter back to default";
+        EXPECT_NEAR (getPlain (p, "steps"), 3.0f, 1.0e-3f) << "a non-number counts as missing";
+        EXPECT_NEAR (getPlain (p, "mode"), 1.0f, 1.0e-3f) << "the root tag is compared without case";
+        EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.3f);
+        EXPECT_EQ (p.getPresetName(), juce::String ("Init"));
+        EXPECT_EQ (p.getCurrentProgram(), 0);
+        EXPECT_EQ (p.extraReads, 1) << "a missing EXTRA arrives as an invalid tree";
+        EXPECT_EQ (p.extra, juce::String ("default"));
+
+        juce::MemoryBlock again;
+        p.getStateInformation (again);
+        EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->hasTagName ("PARAMS"));
+    }
+
+    TEST (BaseProcessor, SnapshotsLeaveOutRandomAmountAndName)
+    {
+        TestProcessor p;
+        const auto snapshot = p.captureState();
+        EXPECT_FALSE (snapshot.hasProperty ("randomAmount"));
+        EXPECT_FALSE (snapshot.hasProperty ("presetName"));
+        EXPECT_TRUE (snapshot.getChildWithName ("EXTRA").isValid());
+        EXPECT_TRUE (snapshot.getChildWithName ("VARY").isValid());
+        EXPECT_EQ (snapshot.getChildWithName ("EXTRA"), snapshot.getChild (snapshot.getNumChildren() - 2));
+    }
+
+    TEST (BaseProcessor, ProcessBlockClearsOutputsAndSkipsMonoBuffers)
+    {
+        TestProcessor p;
+        juce::AudioBuffer<float> stereo (2, 32);
+        stereo.applyGain (0.0f);
+        stereo.setSample (0, 3, 1.0f);
+        stereo.setSample (1, 7, 1.0f);
+        juce::MidiBuffer midi;
+        p.processBlock (stereo, midi);
+        EXPECT_EQ (stereo.getMagnitude (0, 32), 0.0f);
+        EXPECT_EQ (p.blocks, 1);
+
+        juce::AudioBuffer<float> mono (1, 32);
+        p.processBlock (mono, midi);
+        EXPECT_EQ (p.blocks, 1);
+    }
+}

@@ -1,0 +1,251 @@
+// Loads the built VST3 bundle through JUCE's own VST3 hosting and drives it like a DAW.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    struct Hosted : ::testing::Test
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+
+        void SetUp() override
+        {
+            format.findAllTypesForFile (types, QT_VST3_BUNDLE);
+            ASSERT_EQ (types.size(), 1) << "bundle: " << QT_VST3_BUNDLE;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)
+        {
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
+            EXPECT_NE (instance, nullptr) << error;
+            if (instance != nullptr)
+            {
+                instance->enableAllBuses();
+                instance->prepareToPlay (rate, block);
+            }
+            return instance;
+        }
+
+        static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& p, const juce::String& name)
+        {
+            for (auto* parameter : p.getParameters())
+                if (parameter->getName (64) == name)
+                    return parameter;
+            return nullptr;
+        }
+    };
+
+    TEST_F (Hosted, IdentityBusesAndMidiAsAHostSeesThem)
+    {
+        const auto& d = *types[0];
+        EXPECT_EQ (d.name, juce::String ("Quorvelle Tavrin"));
+        EXPECT_EQ (d.manufacturerName, juce::String ("Quorvelle Audio"));
+        EXPECT_EQ (d.version, juce::String ("1.0.0"));
+        EXPECT_TRUE (d.isInstrument);
+        EXPECT_TRUE (d.category.contains ("Instrument")) << d.category;
+
+        auto p = create();
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getBusCount (true), 0);
+        ASSERT_EQ (p->getBusCount (false), 1);
+        EXPECT_EQ (p->getBus (false, 0)->getName(), juce::String ("Output"));
+        EXPECT_EQ (p->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+        EXPECT_TRUE (p->acceptsMidi());
+        EXPECT_FALSE (p->producesMidi());
+        EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 20.0);
+    }
+
+    struct ParameterRow { const char* name; const char* defaultText; };
+
+    TEST_F (Hosted, EighteenParametersInTableOrderWithDefaultsAndTexts)
+    {
+        auto p = create();
+        ASSERT_NE (p, nullptr);
+
+        const ParameterRow rows[] = {
+            { "Layer A Volume", "80.0 %" }, { "Layer A Pan", "-15.0" },  { "Layer B Volume", "70.0 %" },
+            { "Layer B Pan", "15.0" },      { "Attack", "0.02 s" },      { "Decay", "1.50 s" },
+            { "Sustain", "85.0 %" },        { "Release", "3.00 s" },     { "Filter Type", "LP" },
+            { "Cutoff", "20.00 kHz" },      { "Resonance", "10.0 %" },   { "Abyss Amount", "40.0 %" },
+            { "Abyss Size", "60.0 %" },     { "Abyss Mix", "35.0 %" },   { "Volume", "0.00 dB" },
+            { "Velocity", "70.0 %" },       { "Tune", "0.00 st" },       { "Width", "100 %" },
+        };
+
+        const auto& params = p->getParameters();
+        ASSERT_GE (params.size(), 18);
+
+        for (int i = 0; i < 18; ++i)
+        {
+            auto* parameter = params[i];
+            EXPECT_EQ (parameter->getName (64), juce::String (rows[i].name)) << i;
+            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), juce::String (rows[i].defaultText)) << rows[i].name;
+            EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1.0e-6f) << rows[i].name;
+        }
+
+        auto* cutoff = find (*p, "Cutoff");
+        auto* mix = find (*p, "Abyss Mix");
+        ASSERT_NE (cutoff, nullptr);
+        EXPECT_NEAR (cutoff->getValue(), 1.0f, 1.0e-6f);
+        EXPECT_EQ (cutoff->getText (0.5f, 64), juce::String ("1.00 kHz")) << "1 kHz sits at the middle";
+        EXPECT_EQ (mix->getText (0.00004f, 64), juce::String ("0.00 %"));
+        EXPECT_EQ (find (*p, "Filter Type")->getText (0.5f, 64), juce::String ("BP"));
+    }
+
+    TEST_F (Hosted, ProgramsAreInitAndTheSevenFactorySounds)
+    {
+        auto p = create();
+        ASSERT_NE (p, nullptr);
+
+        const char* names[] = { "Init", "Glass Monsoon", "Kalimba Drizzle", "Abyssal Chimes", "Wooden Eaves",
+                                "Night Shower", "Frozen Gutter", "Prism Storm" };
+        ASSERT_EQ (p->getNumPrograms(), 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ (p->getProgramName (i), juce::String (names[i]));
+    }
+
+    /** The plug-in's own state inside the host's wrapper: our binary XML, then what the
+        wrapper appends. */
+    struct ComponentState
+    {
+        std::unique_ptr<juce::XmlElement> hostXml;
+        juce::XmlElement* component = nullptr;
+        std::unique_ptr<juce::XmlElement> ours;
+        juce::MemoryBlock trailer;
+
+        explicit ComponentState (const juce::MemoryBlock& hostState)
+        {
+            hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            if (hostXml == nullptr)
+                return;
+
+            component = hostXml->getChildByName ("IComponent");
+            if (component == nullptr)
+                return;
+
+            juce::MemoryBlock raw;
+            raw.fromBase64Encoding (component->getAllSubText());
+            ours = juce::AudioProcessor::getXmlFromBinary (raw.getData(), (int) raw.getSize());
+
+            const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (raw.getData()) + 4);
+            const auto used = 8 + length + 1;
+            if (raw.getSize() > used)
+                trailer.append (static_cast<const char*> (raw.getData()) + used, raw.getSize() - used);
+        }
+
+        juce::MemoryBlock rebuild() const
+        {
+            juce::MemoryBlock raw;
+            juce::AudioProcessor::copyXmlToBinary (*ours, raw);
+            raw.append (trailer.getData(), trailer.getSize());
+            component->deleteAllTextElements();
+            component->addTextElement (raw.toBase64Encoding());
+
+            juce::MemoryBlock out;
+            juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
+            return out;
+        }
+    };
+
+    TEST_F (Hosted, StateRoundTripFromOneInstanceIntoAFreshOne)
+    {
+        auto a = create();
+        ASSERT_NE (a, nullptr);
+
+        a->setCurrentProgram (3);
+        find (*a, "Width")->setValueNotifyingHost (0.9f);
+        find (*a, "Filter Type")->setValueNotifyingHost (1.0f);
+
+        // Random amount, preset name and Vary depths are not host parameters: set them in the
+        // plug-in's own state and load it back, as a project saved by another session would.
+        juce::MemoryBlock saved;
+        a->getStateInformation (saved);
+        ComponentState edited (saved);
+        ASSERT_NE (edited.ours, nullptr);
+        EXPECT_EQ (edited.ours->getStringAttribute ("presetName"), juce::String ("Abyssal Chimes"));
+        edited.ours->setAttribute ("randomAmount", 0.75);
+        edited.ours->setAttribute ("presetName", "My Sound");
+        auto* vary = edited.ours->getChildByName ("VARY");
+        ASSERT_NE (vary, nullptr);
+        vary->setAttribute ("cutoff", 0.2);
+        vary->setAttribute ("zt_rate", 4);
+        const auto modified = edited.rebuild();
+        a->setStateInformation (modified.getData(), (int) modified.getSize());
+
+        juce::MemoryBlock fromA;
+        a->getStateInformation (fromA);
+
+        auto b = create();
+        ASSERT_NE (b, nullptr);
+        b->setStateInformation (fromA.getData(), (int) fromA.getSize());
+
+        for (int i = 0; i < 18; ++i)
+            EXPECT_NEAR (b->getParameters()[i]->getValue(), a->getParameters()[i]->getValue(), 1.0e-5f)
+                << a->getParameters()[i]->getName (64);
+        EXPECT_EQ (b->getCurrentProgram(), 3);
+
+        juce::MemoryBlock fromB;
+        b->getStateInformation (fromB);
+        const ComponentState restored (fromB);
+        ASSERT_NE (restored.ours, nullptr);
+        EXPECT_EQ (restored.ours->getStringAttribute ("presetName"), juce::String ("My Sound"));
+        EXPECT_DOUBLE_EQ (restored.ours->getDoubleAttribute ("randomAmount"), 0.75);
+        EXPECT_EQ (restored.ours->getIntAttribute ("preset"), 3);
+        ASSERT_NE (restored.ours->getChildByName ("VARY"), nullptr);
+        EXPECT_NEAR (restored.ours->getChildByName ("VARY")->getDoubleAttribute ("cutoff"), 0.2, 1.0e-6);
+        EXPECT_EQ (restored.ours->getChildByName ("VARY")->getIntAttribute ("zt_rate"), 4);
+        ASSERT_NE (restored.ours->getChildByName ("EXTRA"), nullptr);
+        EXPECT_EQ (restored.ours->getChildByName ("EXTRA")->getStringAttribute ("layerA"), juce::String ("builtin:6"));
+        EXPECT_EQ (restored.ours->getChildByName ("EXTRA")->getStringAttribute ("layerB"), juce::String ("builtin:0"));
+    }
+
+    TEST_F (Hosted, AChordSoundsAndItsTailDecaysToSilence)
+    {
+        auto p = create (48000.0, 512);
+        ASSERT_NE (p, nullptr);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double peak = 0.0, loudBlockSum = 0.0;
+        bool finite = true;
+        std::vector<double> blockLevels;
+
+        const int blocksPerSecond = 48000 / 512;
+        for (int b = 0; b < blocksPerSecond * 24; ++b)
+        {
+            midi.clear();
+            if (b == 0)
+                for (const int note : { 48, 55, 60, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            if (b == blocksPerSecond * 2)
+                for (const int note : { 48, 55, 60, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+            buffer.clear();
+            p->processBlock (buffer, midi);
+
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const auto s = buffer.getSample (ch, i);
+                    finite = finite && std::isfinite (s);
+                    peak = std::max (peak, (double) std::abs (s));
+                    sum += (double) s * s;
+                }
+            blockLevels.push_back (std::sqrt (sum / 1024.0));
+            if (b < blocksPerSecond * 2)
+                loudBlockSum += blockLevels.back();
+        }
+
+        EXPECT_TRUE (finite);
+        EXPECT_GT (peak, 0.02) << "the chord is clearly audible";
+        EXPECT_LT (peak, 1.5);
+        const auto loud = loudBlockSum / (blocksPerSecond * 2);
+        const auto end = blockLevels[blockLevels.size() - 1];
+        EXPECT_LT (end, loud * 1.0e-3) << "the tail has fallen by 60 dB within the reported 20 s";
+        EXPECT_LT (blockLevels[(size_t) blocksPerSecond * 10], blockLevels[(size_t) blocksPerSecond * 5]);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/VelundeProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support
+{
+
+inline juce::MidiMessage noteOn (int note, int velocity = 100)   { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
+inline juce::MidiMessage noteOff (int note)                      { return juce::MidiMessage::noteOff (1, note); }
+inline juce::MidiMessage controller (int number, int value)      { return juce::MidiMessage::controllerEvent (1, number, value); }
+
+/** Runs the message loop briefly, so posted calls and change messages are delivered. */
+inline void pumpMessages (int milliseconds = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Sets a parameter by plain value, as a host would. */
+inline void setPlain (juce::AudioProcessor& processor, const juce::String& id, float plain)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+        {
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+            return;
+        }
+    ADD_FAILURE() << "no parameter " << id;
+}
+
+inline float getPlain (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+            return ranged->convertFrom0to1 (ranged->getValue());
+    ADD_FAILURE() << "no parameter " << id;
+    return 0.0f;
+}
+
+/** Renders one block through processBlock with the given events (sample position, message). */
+inline juce::AudioBuffer<float> renderBlock (juce::AudioProcessor& processor, int numSamples,
+                                             std::initializer_list<std::pair<int, juce::MidiMessage>> events = {})
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    for (const auto& [position, message] : events)
+        midi.addEvent (message, position);
+    processor.processBlock (buffer, midi);
+    return buffer;
+}
+
+/** Appends a block's samples to running left/right recordings. */
+inline void append (std::vector<float>& left, std::vector<float>& right, const juce::AudioBuffer<float>& block)
+{
+    left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + block.getNumSamples());
+}
+
+inline double rms (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
+{
+    to = std::min (to, x.size());
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+}
+
+} // namespace testing_support
