@@ -33,6 +33,20 @@ namespace
     constexpr size_t clearValuesPerSample = 32;
 
     float square (float x) noexcept { return x * x; }
+
+    // Skipping a whole ramp lands exactly on its target; skipping part of it would
+    // round differently from stepping, so a ramp still running is stepped.
+    void advanceRamp (LinearRamp& ramp, int numSamples) noexcept
+    {
+        if (numSamples >= ramp.getRemainingSteps())
+        {
+            ramp.skip (numSamples);
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            ramp.getNextValue();
+    }
 }
 
 Abyss::Abyss()
@@ -357,7 +371,7 @@ void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
 
         if (peak <= silenceThreshold || ! prepared)
         {
-            amount.skip (numSamples);
+            advanceRamp (amount, numSamples);
 
             if (wet.isSmoothing())
             {

@@ -1,5 +1,16 @@
 #include "engine/BuiltinRenderer.h"
 
+// Every product and sum below is rounded on its own: fusing a multiply and an
+// add (as compilers may when FMA instructions are enabled) would change the
+// rendered bits with the build flags.
+#if defined(__clang__)
+ #pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+ #pragma GCC optimize ("fp-contract=off")
+#elif defined(_MSC_VER)
+ #pragma fp_contract (off)
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,19 +28,25 @@
 // and renders bit-identically on every call, in every process):
 // - Everything per event and per sample is computed in double; only the output
 //   buffer is float. Table values (float) are widened where they are used.
-// - Each sample is added to the float buffer as left[i] = float (left[i] + gL * g)
-//   with the addition done in double, in a fixed order: pass by pass, event by
-//   event, on one thread.
+// - Each sample is added to the float buffer as left[i] = float (left[i] + gL * g),
+//   the addition done in double. Every output sample receives its additions in
+//   render order (pass by pass, event by event), on one thread; the output is
+//   worked through in tiles only so that it stays in the cache.
 // - Random draws happen in one planning sweep in the exact order of the
 //   algorithm (event decay, modulator phase, partials, then per sample the
 //   string excitation before the click); the noise values they produce are
 //   stored so that the synthesis loops stay free of the generator.
 // - FM phases are kept wrapped to [0, 1) in double: an unwrapped phase of a
-//   long note would lose precision (and pitch) as it grows.
+//   long note would lose precision (and pitch) as it grows. The sine table is
+//   double and read at x * 4096 - floor (x * 4096), which is exact.
+// - Modal oscillators are cosine/sine pairs rotated in double; a note's
+//   partials are summed in partial order.
 // - Recursive quantities (envelopes, decays, oscillator rotations, click level)
 //   are updated by repeated multiplication exactly as the algorithm states;
 //   nothing is replaced by a closed form, which would change the bits.
-// - No -ffast-math style reassociation is relied upon; sums run in a fixed order.
+// - Normalisation sums squares sequentially in double.
+// - No reassociation, no fused multiply-add (see the pragma above), and the
+//   SSE rounding/denormal mode is fixed for the duration of a render.
 
 namespace velunde
 {
@@ -85,7 +102,7 @@ int nextPow2AtLeast (int n)
 // Everything a note needs to be synthesised without touching the generator.
 struct NotePlan
 {
-    BuiltinNote info;
+    BuiltinNote info {};
     int attack = 1;
     int fade = 0;
     int clickOffset = 0, clickCount = 0;   // precomputed z * h values in the noise pool
@@ -141,6 +158,7 @@ void planNotes (const BuiltinSet& set, std::vector<NotePlan>& notes, std::vector
                 continue; // skipped: no further draws for this event
 
             NotePlan p;
+            p.info.oscillators = 0;
             p.info.pass = pass;
             p.info.event = (int) ei;
             p.info.kind = inst.kind;

@@ -79,6 +79,7 @@ public:
     float getTargetValue() const noexcept  { return target; }
     bool isSmoothing() const noexcept      { return countdown > 0; }
     int getRampLength() const noexcept     { return stepsToTarget; }
+    int getRemainingSteps() const noexcept { return countdown; }
 
 private:
     float current = 0.0f;

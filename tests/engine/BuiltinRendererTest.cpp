@@ -4,6 +4,16 @@
 
 #include "engine/BuiltinRenderer.h"
 
+// The reference render below must round every product and sum on its own, as
+// the engine does, whatever FMA support the build enables.
+#if defined(__clang__)
+ #pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+ #pragma GCC optimize ("fp-contract=off")
+#elif defined(_MSC_VER)
+ #pragma fp_contract (off)
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -681,6 +691,8 @@ TEST (BuiltinNotes, PassesDetuneShiftWrapAndMirror)
             {
                 EXPECT_EQ (n.oscillators, (int) I.partials.size()) << "all partials are below 19845 Hz";
             }
+            if (HasFailure())
+                return; // one broken note tells enough
         }
         EXPECT_GT (wrapped, 0) << "late events must wrap to the start in passes 2 and 3";
     }

@@ -71,7 +71,10 @@ namespace
         for (int b = 0; b < 4; ++b)
             EXPECT_EQ (renderBlock (*p, 512).getMagnitude (0, 512), 0.0f);
 
-        EXPECT_GT (renderBlock (*p, 512, { { 0, noteOn (60) } }).getMagnitude (0, 512), 0.0f) << "plays again after a reset";
+        float after = renderBlock (*p, 512, { { 0, noteOn (60) } }).getMagnitude (0, 512);
+        for (int b = 0; b < 40; ++b)
+            after = std::max (after, renderBlock (*p, 512).getMagnitude (0, 512));
+        EXPECT_GT (after, 0.001f) << "plays again after a reset";
     }
 
     /** Level of each output channel over a few blocks of one note, Abyss dry. */

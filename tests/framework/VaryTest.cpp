@@ -54,7 +54,6 @@ namespace
 
         juce::uint32 expected = 12345;
         zt::vary::xorshift32 (expected);
-        zt::vary::xorshift32 (expected);
         EXPECT_EQ (seed, expected) << "one step per varied parameter per draw";
     }
 

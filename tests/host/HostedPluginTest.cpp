@@ -89,7 +89,9 @@ namespace
         auto* mix = find (*p, "Abyss Mix");
         ASSERT_NE (cutoff, nullptr);
         EXPECT_NEAR (cutoff->getValue(), 1.0f, 1.0e-6f);
-        EXPECT_EQ (cutoff->getText (0.5f, 64), juce::String ("1.00 kHz")) << "1 kHz sits at the middle";
+        const auto skew = std::log (0.5) / std::log ((1000.0 - 20.0) / 19980.0);
+        const auto at2500 = (float) std::pow ((2500.0 - 20.0) / 19980.0, skew);
+        EXPECT_EQ (cutoff->getText (at2500, 64), juce::String ("2.50 kHz")) << "skewed so that 1 kHz sits at the middle";
         EXPECT_EQ (mix->getText (0.00004f, 64), juce::String ("0.00 %"));
         EXPECT_EQ (find (*p, "Filter Type")->getText (0.5f, 64), juce::String ("BP"));
     }
@@ -186,8 +188,16 @@ namespace
                 << a->getParameters()[i]->getName (64);
         EXPECT_EQ (b->getCurrentProgram(), 3);
 
+        // Inside a Linux host the plug-in runs its own message thread, so the sources of a
+        // restored state arrive there a moment later.
         juce::MemoryBlock fromB;
-        b->getStateInformation (fromB);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            b->getStateInformation (fromB);
+            if (ComponentState (fromB).ours->getChildByName ("EXTRA")->getStringAttribute ("layerA") == "builtin:6")
+                break;
+            juce::Thread::sleep (20);
+        }
         const ComponentState restored (fromB);
         ASSERT_NE (restored.ours, nullptr);
         EXPECT_EQ (restored.ours->getStringAttribute ("presetName"), juce::String ("My Sound"));

@@ -1,0 +1,162 @@
+// Cost of the Abyss per stereo sample: fully active (size 100, abyss 100, mix 100,
+// noise input) and idle (dormant, silent blocks). items_per_second counts stereo
+// samples, so ns per stereo sample = 1e9 / items_per_second.
+
+#include "engine/Abyss.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
+namespace
+{
+constexpr double benchSampleRate = 44100.0;
+constexpr int benchBlockSize = 512;
+
+// The processor runs with flush-to-zero and denormals-are-zero; so do the benchmarks.
+void flushDenormals()
+{
+   #if defined(__SSE__) || defined(_M_X64)
+    _mm_setcsr (_mm_getcsr() | 0x8040u);
+   #endif
+}
+
+std::vector<float> noiseBlock (int numSamples, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> v ((size_t) numSamples);
+    for (auto& x : v)
+        x = dist (rng);
+    return v;
+}
+
+void prepareActive (velunde::Abyss& abyss)
+{
+    abyss.prepare (benchSampleRate);
+    abyss.setParameters (100.0f, 100.0f, 100.0f);
+}
+} // namespace
+
+// processSample per stereo sample, the way the processor's per-sample mix calls it.
+static void BM_AbyssProcessSampleActive (benchmark::State& state)
+{
+    flushDenormals();
+    velunde::Abyss abyss;
+    prepareActive (abyss);
+
+    const auto left = noiseBlock (benchBlockSize, 1);
+    const auto right = noiseBlock (benchBlockSize, 2);
+    float outL = 0.0f, outR = 0.0f;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < benchBlockSize; ++i)
+        {
+            abyss.processSample (left[(size_t) i], right[(size_t) i], outL, outR);
+            benchmark::DoNotOptimize (outL);
+            benchmark::DoNotOptimize (outR);
+        }
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_AbyssProcessSampleActive);
+
+// processBlock in place on a noisy block.
+static void BM_AbyssProcessBlockActive (benchmark::State& state)
+{
+    flushDenormals();
+    velunde::Abyss abyss;
+    prepareActive (abyss);
+
+    const auto sourceL = noiseBlock (benchBlockSize, 3);
+    const auto sourceR = noiseBlock (benchBlockSize, 4);
+    std::vector<float> left (sourceL.size()), right (sourceR.size());
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        left = sourceL;
+        right = sourceR;
+        state.ResumeTiming();
+
+        abyss.processBlock (left.data(), right.data(), benchBlockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_AbyssProcessBlockActive);
+
+// A dormant Abyss fed silent blocks: what an idle instrument instance costs.
+static void BM_AbyssDormantBlock (benchmark::State& state)
+{
+    flushDenormals();
+    velunde::Abyss abyss;
+    prepareActive (abyss);   // a freshly prepared Abyss is dormant until input arrives
+
+    std::vector<float> left ((size_t) benchBlockSize, 0.0f), right ((size_t) benchBlockSize, 0.0f);
+
+    for (auto _ : state)
+    {
+        abyss.processBlock (left.data(), right.data(), benchBlockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    if (! abyss.isDormant())
+        state.SkipWithError ("the Abyss was expected to stay dormant");
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_AbyssDormantBlock);
+
+// The same silence sample by sample through processSample while dormant.
+static void BM_AbyssDormantProcessSample (benchmark::State& state)
+{
+    flushDenormals();
+    velunde::Abyss abyss;
+    prepareActive (abyss);
+    float outL = 0.0f, outR = 0.0f;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < benchBlockSize; ++i)
+        {
+            abyss.processSample (0.0f, 0.0f, outL, outR);
+            benchmark::DoNotOptimize (outL);
+            benchmark::DoNotOptimize (outR);
+        }
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_AbyssDormantProcessSample);
+
+// Silent input with the idle fast path switched off: the cost the fast path saves.
+static void BM_AbyssSilentBlockWithoutIdleSkip (benchmark::State& state)
+{
+    flushDenormals();
+    velunde::Abyss abyss;
+    abyss.setIdleSkipEnabled (false);
+    prepareActive (abyss);
+
+    std::vector<float> left ((size_t) benchBlockSize, 0.0f), right ((size_t) benchBlockSize, 0.0f);
+
+    for (auto _ : state)
+    {
+        abyss.processBlock (left.data(), right.data(), benchBlockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_AbyssSilentBlockWithoutIdleSkip);
