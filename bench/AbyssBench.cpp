@@ -4,6 +4,8 @@
 
 #include "engine/Abyss.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -160,3 +162,32 @@ static void BM_AbyssSilentBlockWithoutIdleSkip (benchmark::State& state)
     state.SetItemsProcessed ((int64_t) state.iterations() * benchBlockSize);
 }
 BENCHMARK (BM_AbyssSilentBlockWithoutIdleSkip);
+
+// JUCE's own reverb on the same input, as the yardstick for the Abyss's cost.
+static void BM_JuceReverbProcessStereo (benchmark::State& state)
+{
+    flushDenormals();
+    juce::Reverb reverb;
+    reverb.setSampleRate (benchSampleRate);
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = 1.0f;
+    parameters.wetLevel = 1.0f;
+    reverb.setParameters (parameters);
+
+    auto left = noiseBlock (benchBlockSize, 1);
+    auto right = noiseBlock (benchBlockSize, 2);
+    const auto sourceL = left, sourceR = right;
+
+    // The copy costs well under 1 % of the reverb; pausing the timer would cost more.
+    for (auto _ : state)
+    {
+        std::copy (sourceL.begin(), sourceL.end(), left.begin());
+        std::copy (sourceR.begin(), sourceR.end(), right.begin());
+        reverb.processStereo (left.data(), right.data(), benchBlockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * benchBlockSize);
+}
+BENCHMARK (BM_JuceReverbProcessStereo);

@@ -57,6 +57,9 @@ Abyss::Abyss()
 
 void Abyss::prepare (double newSampleRate)
 {
+    if (! (newSampleRate > 0.0))
+        return;
+
     sampleRate = newSampleRate;
     const double sr = sampleRate;
 
@@ -284,25 +287,34 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     for (auto& stage : diffusers[1])
         yR = stage.process (yR, diffuserGain);
 
-    // 5. Network read: modulated, interpolated, damped and scaled by the line's decay gain.
+    // 5. Network read: modulated, interpolated, damped and scaled by the line's decay
+    //    gain. Members are copied to locals first: the line writes below are float
+    //    stores the compiler must otherwise assume could change them.
     float e[numLines];
     float sum = 0.0f;
     float energy = 0.0f;
     float* const lines = network.data();
+    const int stride = lineBufferLength;
+    const int mask = lineMask;
+    const int write = lineWrite;
+    const float depth = modulationDepth;
+    const float dampingC = dampingCoefficient;
 
     for (int k = 0; k < numLines; ++k)
     {
-        const float delay = lineLength[(size_t) k] + (sine.sinPhase (lfoPhase[(size_t) k]) + 1.0f) * modulationDepth;
+        const auto kk = (size_t) k;
+        const float delay = lineLength[kk] + (sine.sinPhase (lfoPhase[kk]) + 1.0f) * depth;
         const int whole = (int) delay;
         const float frac = delay - (float) whole;
-        const float* line = lines + k * lineBufferLength;
-        const float x0 = line[(lineWrite - 1 - whole) & lineMask];
-        const float x1 = line[(lineWrite - 2 - whole) & lineMask];
+        const float* line = lines + k * stride;
+        const float x0 = line[(write - 1 - whole) & mask];
+        const float x1 = line[(write - 2 - whole) & mask];
         const float read = x0 + frac * (x1 - x0);
 
-        damping[(size_t) k] += (read - damping[(size_t) k]) * dampingCoefficient;
-        e[k] = damping[(size_t) k] * feedbackGain[(size_t) k];
-        lfoPhase[(size_t) k] += lfoIncrement[(size_t) k];
+        const float damped = damping[kk] + (read - damping[kk]) * dampingC;
+        damping[kk] = damped;
+        e[k] = damped * feedbackGain[kk];
+        lfoPhase[kk] += lfoIncrement[kk];
 
         sum += e[k];
         energy += e[k] * e[k];
@@ -311,9 +323,14 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     // 6. Network write through an 8 x 8 Householder mix (e - 2/8 * sum), which is
     //    lossless, so the decay is set by the line gains alone.
     const float mix = -0.25f * sum;
-    for (int k = 0; k < numLines; ++k)
-        lines[k * lineBufferLength + lineWrite] = e[k] + mix + 0.4f * ((k & 1) == 0 ? yL : yR);
-    lineWrite = (lineWrite + 1) & lineMask;
+    const float inEven = mix + 0.4f * yL;
+    const float inOdd = mix + 0.4f * yR;
+    for (int k = 0; k < numLines; k += 2)
+    {
+        lines[k * stride + write] = e[k] + inEven;
+        lines[(k + 1) * stride + write] = e[k + 1] + inOdd;
+    }
+    lineWrite = (write + 1) & mask;
 
     // 7. Network output, decorrelated by different sign patterns per side.
     const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
@@ -365,11 +382,12 @@ void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
 
     if (dormant)
     {
-        float peak = 0.0f;
+        // An integer OR of comparisons vectorises (at -O3), unlike a float max.
+        int loud = 0;
         for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+            loud |= (int) (std::abs (left[i]) > silenceThreshold) | (int) (std::abs (right[i]) > silenceThreshold);
 
-        if (peak <= silenceThreshold || ! prepared)
+        if (loud == 0 || ! prepared)
         {
             advanceRamp (amount, numSamples);
 

@@ -312,6 +312,73 @@ void fmBlock (FmVoice& s, double* __restrict g, int len)
     s.env = env;
 }
 
+// Two FM notes at once, one per SSE2 lane. Each lane performs exactly the
+// operations of fmBlock (a wrap subtracts 1.0 or 0.0, the floor steps the
+// truncated value down when it lies above), so each note gets the same bits
+// as when played alone; only the table reads stay scalar.
+void fmPairBlock (FmVoice& a, FmVoice& b, double* __restrict ga, double* __restrict gb, int len)
+{
+#if VELUNDE_BUILTIN_SSE2
+    const double* __restrict table = sineTable();
+    __m128d carrier = _mm_set_pd (b.carrier, a.carrier);
+    __m128d modulator = _mm_set_pd (b.modulator, a.modulator);
+    __m128d index = _mm_set_pd (b.index, a.index);
+    __m128d env = _mm_set_pd (b.env, a.env);
+    const __m128d carrierStep = _mm_set_pd (b.carrierStep, a.carrierStep);
+    const __m128d modStep = _mm_set_pd (b.modStep, a.modStep);
+    const __m128d indexFall = _mm_set_pd (b.indexFall, a.indexFall);
+    const __m128d envFall = _mm_set_pd (b.envFall, a.envFall);
+    const __m128d one = _mm_set1_pd (1.0), size = _mm_set1_pd (4096.0);
+    const __m128d depth = _mm_set1_pd (0.159), half = _mm_set1_pd (0.5);
+
+    for (int i = 0; i < len; ++i)
+    {
+        carrier = _mm_add_pd (carrier, carrierStep);
+        carrier = _mm_sub_pd (carrier, _mm_and_pd (_mm_cmpge_pd (carrier, one), one));
+        modulator = _mm_add_pd (modulator, modStep);
+        modulator = _mm_sub_pd (modulator, _mm_and_pd (_mm_cmpge_pd (modulator, one), one));
+
+        const __m128d xm = _mm_mul_pd (modulator, size);
+        const __m128i im = _mm_cvttpd_epi32 (xm);
+        const __m128d wm = _mm_sub_pd (xm, _mm_cvtepi32_pd (im));
+        const int m0 = _mm_cvtsi128_si32 (im), m1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (im, 1));
+        const __m128d mLow = _mm_set_pd (table[m1], table[m0]);
+        const __m128d mHigh = _mm_set_pd (table[m1 + 1], table[m0 + 1]);
+        const __m128d m = _mm_add_pd (mLow, _mm_mul_pd (_mm_sub_pd (mHigh, mLow), wm));
+
+        const __m128d p = _mm_add_pd (_mm_mul_pd (_mm_mul_pd (m, index), depth), carrier);
+        const __m128d xp = _mm_mul_pd (p, size);
+        __m128d fl = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (xp));
+        fl = _mm_sub_pd (fl, _mm_and_pd (_mm_cmplt_pd (xp, fl), one)); // floor
+        const __m128d wp = _mm_sub_pd (xp, fl);
+        const __m128i ip = _mm_cvttpd_epi32 (fl);
+        const int p0 = _mm_cvtsi128_si32 (ip) & (sineSize - 1);
+        const int p1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ip, 1)) & (sineSize - 1);
+        const __m128d oLow = _mm_set_pd (table[p1], table[p0]);
+        const __m128d oHigh = _mm_set_pd (table[p1 + 1], table[p0 + 1]);
+        const __m128d out = _mm_add_pd (oLow, _mm_mul_pd (_mm_sub_pd (oHigh, oLow), wp));
+
+        const __m128d g = _mm_mul_pd (_mm_mul_pd (out, env), half);
+        _mm_storel_pd (ga + i, g);
+        _mm_storeh_pd (gb + i, g);
+        env = _mm_mul_pd (env, envFall);
+        index = _mm_mul_pd (index, indexFall);
+    }
+
+    a.carrier = _mm_cvtsd_f64 (carrier);
+    b.carrier = _mm_cvtsd_f64 (_mm_unpackhi_pd (carrier, carrier));
+    a.modulator = _mm_cvtsd_f64 (modulator);
+    b.modulator = _mm_cvtsd_f64 (_mm_unpackhi_pd (modulator, modulator));
+    a.index = _mm_cvtsd_f64 (index);
+    b.index = _mm_cvtsd_f64 (_mm_unpackhi_pd (index, index));
+    a.env = _mm_cvtsd_f64 (env);
+    b.env = _mm_cvtsd_f64 (_mm_unpackhi_pd (env, env));
+#else
+    fmBlock (a, ga, len);
+    fmBlock (b, gb, len);
+#endif
+}
+
 struct ModalVoice
 {
     double cosine[maxOscillators], sine[maxOscillators];
@@ -511,12 +578,8 @@ void startNote (const NotePlan& p, const double* noise, double* line, NoteVoice&
                 noise + p.exciteOffset, p.exciteCount };
 }
 
-// Plays samples [first, first + len) of a note into the output.
-void playNote (const NotePlan& p, NoteVoice& v, const double* noise, int first, int len,
-               float* left, float* right, double* __restrict g)
+void synthesise (const NotePlan& p, NoteVoice& v, int first, int len, double* __restrict g)
 {
-    const int n = p.info.length;
-
     switch (p.info.kind)
     {
         case builtinKindFm:    fmBlock (v.fm, g, len); break;
@@ -524,6 +587,14 @@ void playNote (const NotePlan& p, NoteVoice& v, const double* noise, int first, 
         case builtinKindPluck: pluckBlock (v.pluck, g, first, len); break;
         default:               std::fill (g, g + len, 0.0); break;
     }
+}
+
+// Adds the click, shapes samples [first, first + len) of a note with its
+// attack and end fade, and sums them into the output.
+void finishNote (const NotePlan& p, const double* noise, int first, int len,
+                 float* left, float* right, double* __restrict g)
+{
+    const int n = p.info.length;
 
     // Click: only the first few hundred samples of a note.
     if (first < p.clickCount)
@@ -554,9 +625,11 @@ void playNote (const NotePlan& p, NoteVoice& v, const double* noise, int first, 
 }
 
 // Plays all notes tile by tile, so the part of the output being summed stays
-// in the cache. Within a tile the notes are played in render order, so every
-// output sample receives its additions in the same order as if each note were
-// played whole, one after the other.
+// in the cache. In each tile every sounding note first synthesises its block
+// into its own slot (notes are independent, so FM notes covering the whole
+// tile are computed two at a time); then the blocks are summed in render
+// order. Every output sample thus receives its additions in the same order,
+// with the same values, as if each note were played whole, one after another.
 void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& noise,
                 float* left, float* right)
 {
@@ -570,12 +643,16 @@ void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& n
     }
     std::vector<double> lines (lineTotal, 0.0);
     std::vector<NoteVoice> voices (plans.size());
-    std::vector<double> scratch ((size_t) tileSize);
+
+    struct Block { size_t note; int first, len; };
+    std::vector<Block> blocks;
+    std::vector<double> slots;
 
     for (int tile = 0; tile < builtinLength; tile += tileSize)
     {
         const int tileEnd = std::min (tile + tileSize, builtinLength);
 
+        blocks.clear();
         for (size_t i = 0; i < plans.size(); ++i)
         {
             const NotePlan& p = plans[i];
@@ -586,10 +663,40 @@ void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& n
             const int from = std::max (tile, start);
             if (from == start)
                 startNote (p, noise.data(), lines.data() + lineAt[i], voices[i]);
-
-            playNote (p, voices[i], noise.data(), from - start, std::min (tileEnd, end) - from,
-                      left, right, scratch.data());
+            blocks.push_back ({ i, from - start, std::min (tileEnd, end) - from });
         }
+
+        if (slots.size() < blocks.size() * (size_t) tileSize)
+            slots.resize (blocks.size() * (size_t) tileSize);
+        auto slot = [&] (size_t b) { return slots.data() + b * (size_t) tileSize; };
+
+        const size_t none = blocks.size();
+        size_t waiting = none; // an FM block over the whole tile without a partner yet
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const Block& k = blocks[b];
+            NoteVoice& v = voices[k.note];
+            if (plans[k.note].info.kind == builtinKindFm && k.len == tileSize)
+            {
+                if (waiting == none)
+                {
+                    waiting = b;
+                }
+                else
+                {
+                    fmPairBlock (voices[blocks[waiting].note].fm, v.fm, slot (waiting), slot (b), tileSize);
+                    waiting = none;
+                }
+                continue;
+            }
+            synthesise (plans[k.note], v, k.first, k.len, slot (b));
+        }
+        if (waiting != none)
+            fmBlock (voices[blocks[waiting].note].fm, slot (waiting), tileSize);
+
+        for (size_t b = 0; b < blocks.size(); ++b)
+            finishNote (plans[blocks[b].note], noise.data(), blocks[b].first, blocks[b].len,
+                        left, right, slot (b));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/VelundeProcessor.h"
+#include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
 #include "framework/PresetFolders.h"
 
@@ -68,6 +69,7 @@ VelundeProcessor::VelundeProcessor()
     context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
 
     rescanLibrary();
+    prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
     setSourceInternal (0, builtinId (0));
     setSourceInternal (1, builtinId (2));
 
@@ -89,6 +91,12 @@ void VelundeProcessor::timerCallback()
     // Retired source data is released once its grace period is over, not only at the next change.
     for (auto& slot : slots)
         slot.purge();
+}
+
+void VelundeProcessor::setIdleSkipEnabled (bool shouldSkip) noexcept
+{
+    idleSkipEnabled = shouldSkip;
+    abyss.setIdleSkipEnabled (shouldSkip);
 }
 
 void VelundeProcessor::setSlotClockForTesting (ambient::MillisecondClock clock)
@@ -348,7 +356,7 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
     for (const auto& v : voices)
         anyVoice = anyVoice || ! v.isFree();
 
-    if (! anyVoice && abyss.isDormant() && filter.settle())
+    if (idleSkipEnabled && ! anyVoice && abyss.isDormant() && filter.settle())
     {
         skipSilentChunk (left, right, length);
         return;

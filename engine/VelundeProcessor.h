@@ -66,8 +66,19 @@ public:
         context.varySeed = varySeed;
     }
 
+    /** The idle fast path (skipping silent chunks) is on by default; tests and benchmarks
+        turn it off to get a fully computed reference. Call it between blocks. */
+    void setIdleSkipEnabled (bool shouldSkip) noexcept;
+
     /** Replaces the slots' clock; for tests of the data hand-over. */
     void setSlotClockForTesting (ambient::MillisecondClock clock);
+
+    /** Points the library at another folder and scans it now; for tests. */
+    void setLibraryFolderForTesting (const juce::File& folder)
+    {
+        libraryFolder = folder;
+        rescanLibrary();
+    }
 
     void runSelfCheck();
 
@@ -113,6 +124,7 @@ private:
     juce::AudioBuffer<float> work;
     std::vector<float> gainScratch;
     int maxBlock = 0;
+    bool idleSkipEnabled = true;
     juce::SmoothedValue<float> gainAL, gainAR, gainBL, gainBR, outputGain, width;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoff;
     StereoFilter filter;

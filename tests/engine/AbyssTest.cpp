@@ -872,14 +872,16 @@ TEST (AbyssIdle, FastPathMatchesFullProcessingThroughLongSilences)
         const char* name;
         float abyss, size, mix;
         double silenceSeconds;
-        float laterSize, laterMix;   // applied 25 s into the silence
-        float hiss;                  // level of input during the "silence" (below the threshold)
+        double changeAtSeconds;              // into the silence
+        float laterAbyss, laterSize, laterMix;
+        float hiss;                          // input level during the "silence" (below the threshold)
     };
     const Case cases[] = {
-        { "small room, full abyss", 100, 0, 100, 30.0, 0, 100, 0.0f },
-        { "default-like", 40, 50, 35, 30.0, 50, 35, 0.0f },
-        { "size changes while idle, sub-threshold hiss", 60, 30, 50, 30.0, 80, 70, 2e-11f },
-        { "full size needs a longer silence", 100, 100, 100, 70.0, 100, 100, 0.0f },
+        { "small room, full abyss", 100, 0, 100, 30.0, 25.0, 100, 0, 100, 0.0f },
+        { "default-like", 40, 50, 35, 30.0, 25.0, 40, 50, 35, 0.0f },
+        { "size changes while idle, sub-threshold hiss", 60, 30, 50, 30.0, 25.0, 60, 80, 70, 2e-11f },
+        { "ramps still moving when sound returns", 30, 40, 40, 30.0, 29.98, 90, 70, 80, 0.0f },
+        { "full size needs a longer silence", 100, 100, 100, 70.0, 25.0, 100, 100, 100, 0.0f },
     };
 
     const double sr = 44100.0;
@@ -896,7 +898,7 @@ TEST (AbyssIdle, FastPathMatchesFullProcessingThroughLongSilences)
         const int burst = (int) (0.3 * sr);
         const int silenceStart = burst;
         const int silenceEnd = silenceStart + (int) (c.silenceSeconds * sr);
-        const int changeAt = silenceStart + (int) (25.0 * sr);
+        const int changeAt = silenceStart + (int) (c.changeAtSeconds * sr);
         const int secondBurstStart = silenceEnd + 333;   // not on a block boundary
         const int total = secondBurstStart + burst + (int) (3.0 * sr);
 
@@ -923,10 +925,11 @@ TEST (AbyssIdle, FastPathMatchesFullProcessingThroughLongSilences)
         {
             const int n = std::min (blockSizes[blockIndex++ % 6], total - t);
             const bool later = t >= changeAt;
+            const float amount = later ? c.laterAbyss : c.abyss;
             const float size = later ? c.laterSize : c.size;
             const float mix = later ? c.laterMix : c.mix;
-            fast.setParameters (c.abyss, size, mix);
-            reference.setParameters (c.abyss, size, mix);
+            fast.setParameters (amount, size, mix);
+            reference.setParameters (amount, size, mix);
 
             fast.processBlock (fastL.data() + t, fastR.data() + t, n);
 
