@@ -6,7 +6,7 @@
 namespace velunde
 {
 
-/** One row of the instrument's parameter table, in host order. A centre of -1 means linear;
+/** One row of the instrument's parameter table, in host order. A centre outside the range means linear;
     choice parameters list their choices instead of a range. */
 struct ParameterSpec
 {

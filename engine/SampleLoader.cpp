@@ -38,22 +38,51 @@ namespace
 
         return nullptr;
     }
+
+    // No real recording is made above this rate; a header claiming more is corrupt, and
+    // believing it could ask for gigabytes.
+    constexpr double highestFileRate = 768000.0;
+
+    /** The frames a file can really supply. Uncompressed files cannot hold more frames than
+        their bytes allow, whatever a damaged header claims. */
+    juce::int64 usableLength (const juce::AudioFormatReader& reader, const juce::File& file)
+    {
+        auto n = juce::jmin (reader.lengthInSamples, (juce::int64) (reader.sampleRate * 600.0));
+
+        const auto format = reader.getFormatName();
+        if (format.startsWith ("WAV") || format.startsWith ("AIFF"))
+        {
+            const auto bytesPerFrame = juce::jmax (1, (int) reader.numChannels * ((int) reader.bitsPerSample / 8));
+            n = juce::jmin (n, file.getSize() / bytesPerFrame);
+        }
+
+        return n;
+    }
 }
 
 std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
 {
     const auto reader = openReader (file);
-    if (reader == nullptr || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
+    if (reader == nullptr || reader->numChannels < 1
+        || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
         return nullptr;
 
-    const auto limit = (juce::int64) (reader->sampleRate * 600.0);
-    const auto n = juce::jmin (reader->lengthInSamples, limit);
+    const auto n = usableLength (*reader, file);
 
     if (n <= 3 || n > std::numeric_limits<int>::max())
         return nullptr;
 
     auto data = std::make_shared<SampleData>();
-    data->buffer.setSize (2, (int) n);
+
+    try
+    {
+        data->buffer.setSize (2, (int) n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr; // a source too large for memory is unusable, never fatal to the host
+    }
+
     data->buffer.clear();
 
     if (! reader->read (&data->buffer, 0, (int) n, 0, true, true))
@@ -76,7 +105,9 @@ SampleLoader& SampleLoader::instance()
     return loader;
 }
 
-SampleLoader::SampleLoader() : juce::Thread ("Lumetra Sounds sample loader")
+// "idle" is a state, not a one-off event: it must stay set for every waiter until new work
+// arrives, so it resets only in enqueue().
+SampleLoader::SampleLoader() : juce::Thread ("Lumetra Sounds sample loader"), idle (true)
 {
     idle.signal();
     startThread();

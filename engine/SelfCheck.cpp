@@ -11,6 +11,20 @@ namespace velunde
 // processor back as it was.
 void VelundeProcessor::runSelfCheck()
 {
+    // Inside a Linux VST3 host the constructing thread is not JUCE's message thread until an
+    // editor attaches the host's run loop; undo recording and the state restore act at once only
+    // on the message thread, so the check runs there while the constructor waits.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        mm != nullptr && ! mm->currentThreadHasLockedMessageManager())
+    {
+        mm->callFunctionOnMessageThread ([] (void* self) -> void*
+        {
+            static_cast<VelundeProcessor*> (self)->runSelfCheck();
+            return nullptr;
+        }, this);
+        return;
+    }
+
     int failures = 0;
     const auto fail = [&failures] (const char* text)
     {

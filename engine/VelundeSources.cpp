@@ -124,9 +124,11 @@ void VelundeProcessor::rescanLibrary()
 
     if (libraryFolder.isDirectory())
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, ambient::sampleFilePatterns,
-                                                                juce::File::findFiles))
-            libraryFiles.add (entry.getFile().getFullPathName());
+        // Extensions are compared without case, as setSource does: JUCE's wildcards are
+        // case-sensitive on Linux and would hide "TAKE1.WAV" from the dice.
+        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
+            if (entry.getFile().hasFileExtension (ambient::sampleFileExtensions))
+                libraryFiles.add (entry.getFile().getFullPathName());
 
         std::sort (libraryFiles.begin(), libraryFiles.end(),
                    [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });

@@ -93,6 +93,12 @@ namespace
         const auto at2500 = (float) std::pow ((2500.0 - 20.0) / 19980.0, skew);
         EXPECT_EQ (cutoff->getText (at2500, 64), juce::String ("2.50 kHz")) << "skewed so that 1 kHz sits at the middle";
         EXPECT_EQ (mix->getText (0.00004f, 64), juce::String ("0.00 %"));
+
+        // Ranges without a centre are linear, including those that straddle zero.
+        EXPECT_EQ (find (*p, "Tune")->getText (0.75f, 64), juce::String ("6.00 st"));
+        EXPECT_EQ (find (*p, "Layer A Pan")->getText (0.25f, 64), juce::String ("-50.0"));
+        EXPECT_EQ (find (*p, "Volume")->getText (0.5f, 64), juce::String ("-15.0 dB"));
+        EXPECT_EQ (find (*p, "Width")->getText (0.25f, 64), juce::String ("50.0 %"));
         EXPECT_EQ (find (*p, "Filter Type")->getText (0.5f, 64), juce::String ("BP"));
     }
 

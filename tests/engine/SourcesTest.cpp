@@ -1,0 +1,1281 @@
+// Sources of the two layers: file loading on the loader thread, failures and fallbacks, stale
+// results, the library scan, dicing, stepping, the EXTRA state and the factory programs' sources.
+
+#include "engine/BuiltinLibrary.h"
+#include "engine/SampleLoader.h"
+#include "engine/VelundeProcessor.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+#include <thread>
+
+using namespace testing_support;
+using velunde::VelundeProcessor;
+
+namespace
+{
+    const juce::String builtin0 = VelundeProcessor::builtinId (0);
+    const juce::String builtin2 = VelundeProcessor::builtinId (2);
+
+    //==============================================================================
+    // Fixture files, written with JUCE's own writers.
+
+    /** A different tone on each channel, so a swapped or doubled channel shows. */
+    float testSignal (int channel, int i, double rate)
+    {
+        const auto t = (double) i / rate;
+        return channel == 0 ? (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * t))
+                            : (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 1003.0 * t + 1.0));
+    }
+
+    bool writeAudio (juce::AudioFormat& format, const juce::File& file, double rate, int channels, int bits,
+                     int numSamples, int quality = 0)
+    {
+        file.deleteFile();
+        file.getParentDirectory().createDirectory();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        if (! stream->openedOk())
+            return false;
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, quality));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+
+        juce::AudioBuffer<float> buffer (channels, juce::jmax (1, numSamples));
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (ch, i, testSignal (ch, i, rate));
+
+        return numSamples == 0 || writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    }
+
+    bool writeWav (const juce::File& file, int numSamples, double rate = 44100.0, int channels = 2, int bits = 16)
+    {
+        juce::WavAudioFormat wav;
+        return writeAudio (wav, file, rate, channels, bits, numSamples);
+    }
+
+    void writeGarbage (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (juce::String::repeatedString ("this is no audio at all, only words. ", 60));
+    }
+
+    /** The first bytes of a file, the rest cut off. */
+    void truncate (const juce::File& file, double keep)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        file.replaceWithData (data.getData(), (size_t) ((double) data.getSize() * keep));
+    }
+
+    juce::File findOnPath (const juce::String& program)
+    {
+        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (const auto candidate = juce::File::isAbsolutePath (dir) ? juce::File (dir).getChildFile (program) : juce::File();
+                candidate.existsAsFile())
+                return candidate;
+        return {};
+    }
+
+    /** Holds the loader thread until opened, so that the order of completions can be arranged. */
+    class LoaderGate
+    {
+    public:
+        LoaderGate()
+        {
+            ambient::SampleLoader::instance().enqueue ([event = gate] { event->wait (-1); });
+        }
+
+        ~LoaderGate() { open(); }
+        void open()   { gate->signal(); }
+
+    private:
+        std::shared_ptr<juce::WaitableEvent> gate = std::make_shared<juce::WaitableEvent> (true);
+    };
+
+    /** Lets queued loads finish and delivers their completions. */
+    void settle()
+    {
+        ambient::SampleLoader::instance().waitUntilIdle();
+        pumpMessages (30);
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    /** A saved state with its EXTRA node edited (or removed when the editor returns false). */
+    juce::MemoryBlock editedState (juce::AudioProcessor& p, const std::function<bool (juce::XmlElement&)>& edit)
+    {
+        const auto saved = stateOf (p);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        auto* extra = xml->getChildByName ("EXTRA");
+        if (! edit (*extra))
+            xml->removeChildElement (extra, true);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    void restore (juce::AudioProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    };
+
+    //==============================================================================
+    /** A processor in a home of its own (so the library scan sees an empty folder), with a folder
+        for the files a test writes. */
+    class SourcesFixture : public ::testing::Test
+    {
+    protected:
+        ScopedTemporaryHome home;
+        TemporaryFolder files { "quorvelle-sources" };
+        std::unique_ptr<VelundeProcessor> p;
+        ChangeCounter changes;
+
+        void SetUp() override
+        {
+            p = std::make_unique<VelundeProcessor>();
+            p->addChangeListener (&changes);
+        }
+
+        void TearDown() override
+        {
+            settle();
+            p->removeChangeListener (&changes);
+            p.reset();
+        }
+
+        juce::File file (const juce::String& name) const { return files.get().getChildFile (name); }
+
+        int changeMessages()
+        {
+            pumpMessages();
+            const auto n = changes.count;
+            changes.count = 0;
+            return n;
+        }
+
+        void expectFallback (int layer, const juce::String& requested)
+        {
+            EXPECT_TRUE (p->isSourceMissing (layer));
+            EXPECT_FALSE (p->isSourceLoading (layer));
+            EXPECT_EQ (p->getSourceId (layer), requested) << "the requested path is kept";
+            EXPECT_EQ (p->getSourceData (layer), velunde::makeBuiltin (layer == 0 ? 0 : 2)) << "plays its fallback";
+        }
+    };
+
+    //==============================================================================
+    using SampleLoaderThread = SourcesFixture;
+
+    TEST_F (SampleLoaderThread, OneNamedThreadRunsJobsInOrderOfRequest)
+    {
+        std::vector<int> order;
+        std::set<juce::String> threadNames;
+        bool onMessageThread = false;
+        juce::CriticalSection lock;
+
+        {
+            LoaderGate gate;
+            for (int i = 0; i < 20; ++i)
+                ambient::SampleLoader::instance().enqueue ([&, i]
+                {
+                    const juce::ScopedLock sl (lock);
+                    order.push_back (i);
+                    threadNames.insert (juce::Thread::getCurrentThread() != nullptr ? juce::Thread::getCurrentThread()->getThreadName()
+                                                                                    : juce::String ("?"));
+                    onMessageThread = onMessageThread || juce::MessageManager::existsAndIsCurrentThread();
+                });
+        }
+
+        ambient::SampleLoader::instance().waitUntilIdle();
+        const juce::ScopedLock sl (lock);
+        ASSERT_EQ (order.size(), 20u);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ (order[(size_t) i], i);
+        EXPECT_EQ (threadNames, std::set<juce::String> { "Lumetra Sounds sample loader" });
+        EXPECT_FALSE (onMessageThread);
+    }
+
+    TEST_F (SampleLoaderThread, WaitingTwiceWithNothingQueuedReturnsBothTimes)
+    {
+        // Run on a helper thread so that a wait that never returns shows as a failure, not a hang.
+        auto returned = std::make_shared<juce::WaitableEvent> (true);
+        std::thread waiter ([returned]
+        {
+            ambient::SampleLoader::instance().waitUntilIdle();
+            ambient::SampleLoader::instance().waitUntilIdle();
+            ambient::SampleLoader::instance().waitUntilIdle();
+            returned->signal();
+        });
+
+        const bool ok = returned->wait (20000);
+        EXPECT_TRUE (ok) << "waitUntilIdle blocked although the loader was idle";
+
+        while (! returned->wait (50))
+            ambient::SampleLoader::instance().enqueue ([] {}); // unblocks a broken wait
+        waiter.join();
+    }
+
+    //==============================================================================
+    struct FormatCase
+    {
+        const char* fileName;
+        std::function<std::unique_ptr<juce::AudioFormat>()> format;
+        double rate;
+        int channels;
+        int bits;
+        bool lossy;
+    };
+
+    template <typename Format>
+    std::function<std::unique_ptr<juce::AudioFormat>()> make() { return [] { return std::make_unique<Format>(); }; }
+
+    void expectMatchesTestSignal (const ambient::SampleData& data, int channels, double rate, bool lossy, int numSamples)
+    {
+        const auto* left = data.buffer.getReadPointer (0);
+        const auto* right = data.buffer.getReadPointer (1);
+
+        if (channels == 1)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                ASSERT_EQ (left[i], right[i]) << "a mono file plays on both channels, sample " << i;
+        }
+
+        const auto rightChannel = channels == 1 ? 0 : 1;
+
+        if (lossy)
+        {
+            // The codec changes samples, not levels: compare loudness per channel.
+            std::vector<float> l (left, left + numSamples), r (right, right + numSamples), el, er;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                el.push_back (testSignal (0, i, rate));
+                er.push_back (testSignal (rightChannel, i, rate));
+            }
+            EXPECT_NEAR (rms (l), rms (el), rms (el) * 0.1);
+            EXPECT_NEAR (rms (r), rms (er), rms (er) * 0.1);
+            return;
+        }
+
+        float worst = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            worst = std::max (worst, std::abs (left[i] - testSignal (0, i, rate)));
+            worst = std::max (worst, std::abs (right[i] - testSignal (rightChannel, i, rate)));
+        }
+        EXPECT_LT (worst, 1.0e-4f) << "left and right are the file's first two channels";
+    }
+
+    using SourceFiles = SourcesFixture;
+
+    TEST_F (SourceFiles, EveryFormatLoadsOnTheLoaderThreadAndKeepsPlayingTheOldDataMeanwhile)
+    {
+        const FormatCase cases[] = {
+            { "tone.wav", make<juce::WavAudioFormat>(), 44100.0, 2, 16, false },
+            { "mono24.wav", make<juce::WavAudioFormat>(), 48000.0, 1, 24, false },
+            { "float.wav", make<juce::WavAudioFormat>(), 96000.0, 2, 32, false },
+            { "SHOUTING.WAV", make<juce::WavAudioFormat>(), 44100.0, 2, 16, false },
+            { "tone.aiff", make<juce::AiffAudioFormat>(), 44100.0, 2, 16, false },
+            { "mono.aif", make<juce::AiffAudioFormat>(), 22050.0, 1, 24, false },
+            { "tone.flac", make<juce::FlacAudioFormat>(), 48000.0, 2, 24, false },
+            { "mono.flac", make<juce::FlacAudioFormat>(), 44100.0, 1, 16, false },
+            { "tone.ogg", make<juce::OggVorbisAudioFormat>(), 44100.0, 2, 16, true },
+            { "mono.ogg", make<juce::OggVorbisAudioFormat>(), 32000.0, 1, 16, true },
+        };
+
+        constexpr int numSamples = 12345;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.fileName);
+            const auto f = file (c.fileName);
+            auto format = c.format();
+            ASSERT_TRUE (writeAudio (*format, f, c.rate, c.channels, c.bits, numSamples, c.lossy ? 6 : 0));
+
+            p->setSourceInternal (1, builtin2);
+            const auto before = p->getSourceData (1);
+            changeMessages();
+
+            {
+                LoaderGate gate; // the decode waits until the checks of the meantime are done
+
+                p->setSource (1, f.getFullPathName());
+
+                EXPECT_TRUE (p->isSourceLoading (1));
+                EXPECT_FALSE (p->isSourceMissing (1));
+                EXPECT_EQ (p->getSourceId (1), f.getFullPathName());
+                EXPECT_GE (changeMessages(), 1);
+                EXPECT_EQ (p->getSourceData (1), before) << "the layer plays its previous data until the load completes";
+            }
+
+            settle();
+
+            EXPECT_FALSE (p->isSourceLoading (1));
+            EXPECT_FALSE (p->isSourceMissing (1));
+            EXPECT_GE (changeMessages(), 1);
+            const auto data = p->getSourceData (1);
+            ASSERT_NE (data, nullptr);
+            EXPECT_EQ (data->buffer.getNumChannels(), 2);
+            EXPECT_EQ (data->length(), numSamples);
+            EXPECT_DOUBLE_EQ (data->sourceRate, c.rate);
+            EXPECT_EQ (data->path, f.getFullPathName());
+            EXPECT_EQ (data->name, f.getFileNameWithoutExtension());
+            EXPECT_EQ (p->getSourceName (1), f.getFileNameWithoutExtension());
+            ASSERT_EQ (data->overview.size(), (size_t) ambient::SampleData::overviewBins);
+            const auto [lowest, highest] = std::accumulate (data->overview.begin(), data->overview.end(), std::pair<float, float> {},
+                                                            [] (auto acc, auto bin) { return std::pair<float, float> { std::min (acc.first, bin.first),
+                                                                                                                        std::max (acc.second, bin.second) }; });
+            EXPECT_GT (highest, 0.3f) << "the overview was computed";
+            EXPECT_LT (lowest, -0.3f);
+            expectMatchesTestSignal (*data, c.channels, c.rate, c.lossy, numSamples);
+            EXPECT_EQ (p->getSourceData (0), velunde::makeBuiltin (0)) << "the other layer is untouched";
+        }
+    }
+
+    TEST_F (SourceFiles, Mp3EncodedByLame)
+    {
+        const auto lame = findOnPath ("lame");
+        if (! lame.existsAsFile())
+            GTEST_SKIP() << "no MP3 fixture: JUCE cannot write MP3 and the Debian package 'lame' is not installed";
+
+        const auto wav = file ("source.wav"), mp3 = file ("encoded.mp3");
+        ASSERT_TRUE (writeWav (wav, 44100));
+        juce::ChildProcess encoder;
+        ASSERT_TRUE (encoder.start (juce::StringArray { lame.getFullPathName(), "--quiet", "-b", "192",
+                                                        wav.getFullPathName(), mp3.getFullPathName() }));
+        ASSERT_TRUE (encoder.waitForProcessToFinish (60000));
+        ASSERT_EQ (encoder.getExitCode(), 0u);
+
+        p->setSource (0, mp3.getFullPathName());
+        EXPECT_TRUE (p->isSourceLoading (0));
+        settle();
+
+        EXPECT_FALSE (p->isSourceMissing (0));
+        const auto data = p->getSourceData (0);
+        ASSERT_NE (data, nullptr);
+        EXPECT_EQ (data->path, mp3.getFullPathName());
+        EXPECT_DOUBLE_EQ (data->sourceRate, 44100.0);
+        // MP3 adds encoder delay and padding: the length is the second plus at most a few frames.
+        EXPECT_GE (data->length(), 44100);
+        EXPECT_LE (data->length(), 44100 + 4 * 1152);
+
+        std::vector<float> left (data->buffer.getReadPointer (0), data->buffer.getReadPointer (0) + data->length());
+        std::vector<float> right (data->buffer.getReadPointer (1), data->buffer.getReadPointer (1) + data->length());
+        EXPECT_NEAR (rms (left, 4000, 40000), 0.5 / std::sqrt (2.0), 0.03);
+        EXPECT_NEAR (rms (right, 4000, 40000), 0.3 / std::sqrt (2.0), 0.03);
+    }
+
+    TEST_F (SourceFiles, TenMinutesAtMost)
+    {
+        // A low rate keeps the fixture small: 601 s of 8-bit mono at 1 kHz.
+        const auto longFile = file ("long.wav"), exact = file ("exact.wav");
+        ASSERT_TRUE (writeWav (longFile, 601000, 1000.0, 1, 8));
+        ASSERT_TRUE (writeWav (exact, 599999, 1000.0, 1, 8));
+
+        const auto cut = ambient::decodeSampleFile (longFile);
+        ASSERT_NE (cut, nullptr);
+        EXPECT_EQ (cut->length(), 600000);
+
+        const auto whole = ambient::decodeSampleFile (exact);
+        ASSERT_NE (whole, nullptr);
+        EXPECT_EQ (whole->length(), 599999);
+    }
+
+    //==============================================================================
+    // Files that cannot be used.
+
+    struct ImmediateCase { const char* what; std::function<juce::String (const juce::File& folder)> path; };
+
+    using SourceFailures = SourcesFixture;
+
+    TEST_F (SourceFailures, UnusablePathsFallBackAtOnceAndKeepThePath)
+    {
+        const ImmediateCase cases[] = {
+            { "empty path", [] (const juce::File&) { return juce::String(); } },
+            { "missing file", [] (const juce::File& f) { return f.getChildFile ("gone/rain.wav").getFullPathName(); } },
+            { "Windows path", [] (const juce::File&) { return juce::String ("C:/does/not/exist/rain.wav"); } },
+            { "relative path", [] (const juce::File&) { return juce::String ("rain.wav"); } },
+            { "directory named like audio", [] (const juce::File& f)
+              {
+                  f.getChildFile ("folder.wav").createDirectory();
+                  return f.getChildFile ("folder.wav").getFullPathName();
+              } },
+            { "good audio, wrong extension", [] (const juce::File& f)
+              {
+                  writeWav (f.getChildFile ("tone.txt"), 1000);
+                  return f.getChildFile ("tone.txt").getFullPathName();
+              } },
+            { "good audio, no extension", [] (const juce::File& f)
+              {
+                  writeWav (f.getChildFile ("tone"), 1000);
+                  return f.getChildFile ("tone").getFullPathName();
+              } },
+            { "extension only in the folder name", [] (const juce::File& f)
+              {
+                  writeWav (f.getChildFile ("set.wav/tone"), 1000);
+                  return f.getChildFile ("set.wav/tone").getFullPathName();
+              } },
+        };
+
+        for (const auto& c : cases)
+        {
+            for (const int layer : { 0, 1 })
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", layer " + juce::String (layer));
+                const auto path = c.path (files.get());
+                p->setSourceInternal (layer, VelundeProcessor::builtinId (5));
+                changeMessages();
+
+                p->setSource (layer, path);
+
+                expectFallback (layer, path);
+                EXPECT_GE (changeMessages(), 1);
+
+                const auto state = stateOf (*p);
+                VelundeProcessor restored;
+                restore (restored, state);
+                EXPECT_EQ (restored.getSourceId (layer), path) << "a restore asks for the same path again";
+                EXPECT_TRUE (restored.isSourceMissing (layer));
+
+                settle();
+                expectFallback (layer, path);
+
+                p->undo();
+                EXPECT_EQ (p->getSourceId (layer), VelundeProcessor::builtinId (5)) << "the change was one undoable step";
+                EXPECT_FALSE (p->isSourceMissing (layer));
+            }
+        }
+    }
+
+    struct BadFileCase { const char* what; std::function<juce::File (const juce::File& folder)> make; };
+
+    std::vector<BadFileCase> badFiles()
+    {
+        const auto garbage = [] (const char* name)
+        {
+            return [name] (const juce::File& f) { writeGarbage (f.getChildFile (name)); return f.getChildFile (name); };
+        };
+
+        return {
+            { "garbage .wav", garbage ("garbage.wav") },
+            { "garbage .aiff", garbage ("garbage.aiff") },
+            { "garbage .flac", garbage ("garbage.flac") },
+            { "garbage .ogg", garbage ("garbage.ogg") },
+            { "garbage .mp3", garbage ("garbage.mp3") },
+            { "empty .wav", [] (const juce::File& f) { f.getChildFile ("empty.wav").create(); return f.getChildFile ("empty.wav"); } },
+            { "empty .flac", [] (const juce::File& f) { f.getChildFile ("empty.flac").create(); return f.getChildFile ("empty.flac"); } },
+            { "WAV header without samples", [] (const juce::File& f) { writeWav (f.getChildFile ("none.wav"), 0); return f.getChildFile ("none.wav"); } },
+            { "1-sample WAV", [] (const juce::File& f) { writeWav (f.getChildFile ("one.wav"), 1); return f.getChildFile ("one.wav"); } },
+            { "3-sample WAV", [] (const juce::File& f) { writeWav (f.getChildFile ("three.wav"), 3); return f.getChildFile ("three.wav"); } },
+            { "3-sample AIFF", [] (const juce::File& f)
+              {
+                  juce::AiffAudioFormat aiff;
+                  writeAudio (aiff, f.getChildFile ("three.aiff"), 44100.0, 2, 16, 3);
+                  return f.getChildFile ("three.aiff");
+              } },
+            { "WAV cut inside its header", [] (const juce::File& f)
+              {
+                  const auto cut = f.getChildFile ("cut-header.wav");
+                  writeWav (cut, 1000);
+                  truncate (cut, 0.01);
+                  return cut;
+              } },
+            { "FLAC cut inside its header", [] (const juce::File& f)
+              {
+                  juce::FlacAudioFormat flac;
+                  const auto cut = f.getChildFile ("cut-header.flac");
+                  writeAudio (flac, cut, 44100.0, 2, 16, 44100);
+                  truncate (cut, 0.0005);
+                  return cut;
+              } },
+            { "Ogg cut inside its headers", [] (const juce::File& f)
+              {
+                  juce::OggVorbisAudioFormat ogg;
+                  const auto cut = f.getChildFile ("cut-header.ogg");
+                  writeAudio (ogg, cut, 44100.0, 2, 16, 44100, 4);
+                  truncate (cut, 0.01);
+                  return cut;
+              } },
+            { "WAV with zero channels", [] (const juce::File& f)
+              {
+                  const auto bad = f.getChildFile ("zero-channels.wav");
+                  writeWav (bad, 1000);
+                  juce::MemoryBlock data;
+                  bad.loadFileAsData (data);
+                  auto* bytes = static_cast<char*> (data.getData());
+                  const std::string fmt = "fmt ";
+                  const auto at = std::search (bytes, bytes + data.getSize(), fmt.begin(), fmt.end()) - bytes;
+                  if (at + 12 < (long) data.getSize())
+                      bytes[at + 10] = bytes[at + 11] = 0; // the channel count of the fmt chunk
+                  bad.replaceWithData (data.getData(), data.getSize());
+                  return bad;
+              } },
+        };
+    }
+
+    TEST_F (SourceFailures, UndecodableFilesAreMarkedMissingWhenTheirLoadCompletes)
+    {
+        for (const auto& c : badFiles())
+        {
+            for (const int layer : { 0, 1 })
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", layer " + juce::String (layer));
+                const auto f = c.make (files.get());
+                EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+
+                p->setSourceInternal (layer, VelundeProcessor::builtinId (4));
+                const auto before = p->getSourceData (layer);
+
+                p->setSource (layer, f.getFullPathName());
+                EXPECT_TRUE (p->isSourceLoading (layer)) << "the extension is right, so a load is tried";
+                EXPECT_FALSE (p->isSourceMissing (layer));
+                EXPECT_EQ (p->getSourceData (layer), before);
+
+                settle();
+                expectFallback (layer, f.getFullPathName());
+            }
+        }
+    }
+
+    TEST_F (SourceFailures, FourSamplesAreEnough)
+    {
+        const auto four = file ("four.wav");
+        ASSERT_TRUE (writeWav (four, 4));
+
+        p->setSource (0, four.getFullPathName());
+        settle();
+
+        EXPECT_FALSE (p->isSourceMissing (0));
+        ASSERT_NE (p->getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSourceData (0)->length(), 4);
+    }
+
+    TEST_F (SourceFailures, ATruncatedWavKeepsOnlyWhatSurvived)
+    {
+        // The header still promises every sample; only what the file holds is believed.
+        const auto cut = file ("cut.wav");
+        ASSERT_TRUE (writeWav (cut, 10000, 44100.0, 2, 16));
+        truncate (cut, 0.5);
+
+        p->setSource (0, cut.getFullPathName());
+        settle();
+
+        EXPECT_FALSE (p->isSourceMissing (0));
+        const auto data = p->getSourceData (0);
+        ASSERT_NE (data, nullptr);
+        EXPECT_GE (data->length(), 4900);
+        EXPECT_LE (data->length(), 5020) << "no room is made for samples the file cannot hold";
+        for (int i = 0; i < 4000; ++i)
+            ASSERT_NEAR (data->buffer.getSample (0, i), testSignal (0, i, 44100.0), 1.0e-4f) << i;
+    }
+
+    TEST_F (SourceFailures, HeadersClaimingTheImpossibleAreNotBelieved)
+    {
+        const auto patched = [this] (const char* name, int offsetInFmt, juce::uint32 value)
+        {
+            const auto f = file (name);
+            EXPECT_TRUE (writeWav (f, 1000));
+            juce::MemoryBlock data;
+            f.loadFileAsData (data);
+            auto* bytes = static_cast<char*> (data.getData());
+            const std::string tag = offsetInFmt >= 0 ? "fmt " : "data";
+            const auto at = std::search (bytes, bytes + data.getSize(), tag.begin(), tag.end()) - bytes;
+            auto* field = reinterpret_cast<juce::uint8*> (bytes + at + (offsetInFmt >= 0 ? offsetInFmt : 4));
+            for (int b = 0; b < 4; ++b)
+                field[b] = (juce::uint8) (value >> (8 * b));
+            f.replaceWithData (data.getData(), data.getSize());
+            return f;
+        };
+
+        // A sample rate of four billion would otherwise allow a ten-minute buffer of trillions of frames.
+        EXPECT_EQ (ambient::decodeSampleFile (patched ("rate.wav", 12, 0xFFFFFFF0u)), nullptr);
+
+        // A data chunk claiming four gigabytes in a four-kilobyte file.
+        const auto huge = ambient::decodeSampleFile (patched ("size.wav", -1, 0xFFFFFFF0u));
+        if (huge != nullptr)
+            EXPECT_LE (huge->length(), 1100);
+    }
+
+    TEST_F (SourceFailures, SettingTheSameIdIsANoOpUnlessTheLayerIsMissing)
+    {
+        p->setSource (0, VelundeProcessor::builtinId (3));
+        const auto history = p->getUndoHistory().size();
+        changeMessages();
+
+        p->setSource (0, VelundeProcessor::builtinId (3));
+        EXPECT_EQ (p->getUndoHistory().size(), history);
+        EXPECT_EQ (changeMessages(), 0);
+
+        // A missing file is tried again: here it has appeared in the meantime.
+        const auto late = file ("late.wav");
+        p->setSource (1, late.getFullPathName());
+        ASSERT_TRUE (p->isSourceMissing (1));
+        ASSERT_TRUE (writeWav (late, 500));
+
+        p->setSource (1, late.getFullPathName());
+        EXPECT_TRUE (p->isSourceLoading (1));
+        EXPECT_FALSE (p->isSourceMissing (1));
+        settle();
+        EXPECT_FALSE (p->isSourceMissing (1));
+        ASSERT_NE (p->getSourceData (1), nullptr);
+        EXPECT_EQ (p->getSourceData (1)->path, late.getFullPathName());
+    }
+
+    //==============================================================================
+    // Results that arrive after a newer request.
+
+    struct StaleCase
+    {
+        const char* what;
+        bool firstDecodes;             // the slow first request is a good file
+        juce::String (*second) (const juce::File& folder);
+        juce::String expectedName;     // of the layer's data afterwards; empty for none
+    };
+
+    using StaleLoads = SourcesFixture;
+
+    TEST_F (StaleLoads, AFirstLoadThatFinishesAfterASecondRequestIsIgnored)
+    {
+        const StaleCase cases[] = {
+            { "good file, then a built-in", true, [] (const juce::File&) { return VelundeProcessor::builtinId (5); }, "Music Box" },
+            { "bad file, then a built-in", false, [] (const juce::File&) { return VelundeProcessor::builtinId (6); }, "Deep Chimes" },
+            { "good file, then none", true, [] (const juce::File&) { return juce::String ("none"); }, {} },
+            { "good file, then a missing file", true, [] (const juce::File& f) { return f.getChildFile ("gone.wav").getFullPathName(); }, "Glass Drops" },
+            { "bad file, then a good file", false, [] (const juce::File& f) { return f.getChildFile ("second.wav").getFullPathName(); }, "second" },
+            { "good file, then another good file", true, [] (const juce::File& f) { return f.getChildFile ("second.wav").getFullPathName(); }, "second" },
+        };
+
+        ASSERT_TRUE (writeWav (file ("first.wav"), 3000));
+        writeGarbage (file ("first-bad.wav"));
+        ASSERT_TRUE (writeWav (file ("second.wav"), 2000));
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            p->setSourceInternal (0, builtin0);
+            const auto second = c.second (files.get());
+
+            {
+                LoaderGate gate; // the first load cannot finish before the second request
+                p->setSource (0, file (c.firstDecodes ? "first.wav" : "first-bad.wav").getFullPathName());
+                ASSERT_TRUE (p->isSourceLoading (0));
+                p->setSource (0, second);
+            }
+
+            settle();
+
+            EXPECT_EQ (p->getSourceId (0), second);
+            EXPECT_FALSE (p->isSourceLoading (0));
+            EXPECT_EQ (p->isSourceMissing (0), second.endsWith ("gone.wav"));
+            const auto data = p->getSourceData (0);
+
+            if (c.expectedName.isEmpty())
+                EXPECT_EQ (data, nullptr);
+            else
+                ASSERT_NE (data, nullptr) << "expected " << c.expectedName;
+
+            if (data != nullptr)
+                EXPECT_EQ (data->name, c.expectedName);
+        }
+
+        EXPECT_EQ (p->getSourceName (1), juce::String ("Soft Plucks")) << "layer B never took part";
+    }
+
+    TEST_F (StaleLoads, TheLoadingMarkStaysUntilTheCurrentRequestCompletes)
+    {
+        ASSERT_TRUE (writeWav (file ("first.wav"), 3000));
+        ASSERT_TRUE (writeWav (file ("second.wav"), 3000));
+
+        {
+            LoaderGate gate;
+            p->setSource (0, file ("first.wav").getFullPathName());
+            p->setSource (0, file ("second.wav").getFullPathName());
+            ambient::SampleLoader::instance().enqueue ([] {}); // a marker behind both loads
+        }
+
+        settle();
+        EXPECT_FALSE (p->isSourceLoading (0));
+        EXPECT_EQ (p->getSourceData (0)->name, juce::String ("second"));
+    }
+
+    /** Two processors built one after the other in the same memory: a late completion meant for
+        the first finds an object at the same address, and must still do nothing. */
+    class ReusedStorage : public SourcesFixture
+    {
+    protected:
+        using Storage = std::aligned_storage_t<sizeof (VelundeProcessor), alignof (VelundeProcessor)>;
+        std::unique_ptr<Storage> storage = std::make_unique<Storage>();
+
+        VelundeProcessor* construct() { return new (storage.get()) VelundeProcessor(); }
+    };
+
+    TEST_F (ReusedStorage, AProcessorDestroyedWhileALoadIsInFlightIgnoresItsCompletion)
+    {
+        const auto wav = file ("late.wav");
+        ASSERT_TRUE (writeWav (wav, 3000));
+
+        auto* second = static_cast<VelundeProcessor*> (nullptr);
+        {
+            LoaderGate gate;
+            auto* first = construct();
+            first->setSource (0, wav.getFullPathName());    // request 2 of layer A
+            ASSERT_TRUE (first->isSourceLoading (0));
+            first->~VelundeProcessor();
+
+            second = construct();
+            second->setSourceInternal (0, VelundeProcessor::builtinId (5)); // also request 2 of layer A
+        }
+
+        settle();
+
+        EXPECT_EQ (second->getSourceId (0), VelundeProcessor::builtinId (5));
+        EXPECT_EQ (second->getSourceData (0), velunde::makeBuiltin (5)) << "the dead processor's result was dropped";
+        EXPECT_FALSE (second->isSourceLoading (0));
+        second->~VelundeProcessor();
+    }
+
+    TEST_F (ReusedStorage, AStateRestoredOffTheMessageThreadIsDroppedWhenTheProcessorIsGone)
+    {
+        VelundeProcessor source;
+        source.setSourceInternal (0, VelundeProcessor::builtinId (6));
+        source.setSourceInternal (1, VelundeProcessor::builtinId (7));
+        const auto state = stateOf (source);
+
+        auto* first = construct();
+        std::thread host ([first, &state] { restore (*first, state); });
+        host.join();
+        first->~VelundeProcessor();
+
+        auto* second = construct();
+        pumpMessages();
+
+        EXPECT_EQ (second->getSourceId (0), builtin0);
+        EXPECT_EQ (second->getSourceId (1), builtin2);
+        EXPECT_EQ (second->getUndoHistory().size(), 0) << "the history reset was dropped too";
+        second->~VelundeProcessor();
+    }
+
+    TEST_F (StaleLoads, AProcessorDestroyedWhileLoadingDoesNotCrash)
+    {
+        const auto wav = file ("late.wav");
+        ASSERT_TRUE (writeWav (wav, 3000));
+
+        {
+            LoaderGate gate;
+            for (int i = 0; i < 3; ++i)
+            {
+                VelundeProcessor doomed;
+                doomed.setSource (i % 2, wav.getFullPathName());
+            }
+        }
+
+        settle();
+        EXPECT_EQ (p->getSourceId (0), builtin0);
+    }
+
+    //==============================================================================
+    using ExtraState = SourcesFixture;
+
+    TEST_F (ExtraState, SourcesTravelWithTheStateAndReloadInAFreshProcessor)
+    {
+        const auto wav = file ("kept.wav");
+        ASSERT_TRUE (writeWav (wav, 2000));
+        p->setSource (0, wav.getFullPathName());
+        p->setSource (1, VelundeProcessor::builtinId (5));
+        settle();
+
+        const auto state = stateOf (*p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml->getChildByName ("EXTRA"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("layerA"), wav.getFullPathName());
+        EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("layerB"), juce::String ("builtin:5"));
+
+        VelundeProcessor fresh;
+        restore (fresh, state);
+        EXPECT_EQ (fresh.getSourceId (0), wav.getFullPathName());
+        EXPECT_TRUE (fresh.isSourceLoading (0));
+        EXPECT_EQ (fresh.getSourceId (1), VelundeProcessor::builtinId (5));
+        EXPECT_EQ (fresh.getSourceData (1), velunde::makeBuiltin (5));
+
+        settle();
+        ASSERT_NE (fresh.getSourceData (0), nullptr);
+        EXPECT_EQ (fresh.getSourceData (0)->path, wav.getFullPathName());
+        EXPECT_EQ (fresh.getSourceName (0), juce::String ("kept"));
+
+        restore (fresh, state);
+        EXPECT_FALSE (fresh.isSourceLoading (0)) << "an unchanged, playing source is not loaded again";
+    }
+
+    struct ExtraCase
+    {
+        const char* what;
+        std::function<bool (juce::XmlElement&)> edit;
+        juce::String expectedA, expectedB;
+    };
+
+    TEST_F (ExtraState, MissingEntriesFallBackToTheDefaultSets)
+    {
+        const ExtraCase cases[] = {
+            { "no layerB", [] (juce::XmlElement& e) { e.removeAttribute ("layerB"); return true; }, "builtin:6", "builtin:2" },
+            { "no layerA", [] (juce::XmlElement& e) { e.removeAttribute ("layerA"); return true; }, "builtin:0", "builtin:7" },
+            { "empty EXTRA", [] (juce::XmlElement& e) { e.removeAllAttributes(); return true; }, "builtin:0", "builtin:2" },
+            { "no EXTRA at all: sources stay", [] (juce::XmlElement&) { return false; }, "builtin:3", "builtin:4" },
+            { "none", [] (juce::XmlElement& e) { e.setAttribute ("layerA", "none"); return true; }, "none", "builtin:7" },
+            { "out-of-range built-ins are clamped", [] (juce::XmlElement& e)
+              {
+                  e.setAttribute ("layerA", "builtin:-4");
+                  e.setAttribute ("layerB", "builtin:99");
+                  return true;
+              }, "builtin:-4", "builtin:99" },
+        };
+
+        VelundeProcessor saved;
+        saved.setSourceInternal (0, VelundeProcessor::builtinId (6));
+        saved.setSourceInternal (1, VelundeProcessor::builtinId (7));
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            p->setSourceInternal (0, VelundeProcessor::builtinId (3));
+            p->setSourceInternal (1, VelundeProcessor::builtinId (4));
+
+            restore (*p, editedState (saved, c.edit));
+
+            EXPECT_EQ (p->getSourceId (0), c.expectedA);
+            EXPECT_EQ (p->getSourceId (1), c.expectedB);
+            EXPECT_FALSE (p->isSourceMissing (0));
+            EXPECT_FALSE (p->isSourceMissing (1));
+        }
+
+        EXPECT_EQ (p->getSourceData (0), velunde::makeBuiltin (0)) << "builtin:-4 plays set 0";
+        EXPECT_EQ (p->getSourceName (0), juce::String ("Glass Drops"));
+        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (7)) << "builtin:99 plays the last set";
+        EXPECT_EQ (p->getSourceName (1), juce::String ("Prism"));
+
+        restore (*p, editedState (saved, [] (juce::XmlElement& e) { e.setAttribute ("layerA", "none"); return true; }));
+        EXPECT_EQ (p->getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSourceName (0), juce::String ("Empty"));
+    }
+
+    TEST_F (ExtraState, AMissingSourceIsRetriedByARestoreOfTheSamePath)
+    {
+        const auto wav = file ("appears.wav");
+        p->setSource (0, wav.getFullPathName());
+        ASSERT_TRUE (p->isSourceMissing (0));
+        const auto state = stateOf (*p);
+
+        ASSERT_TRUE (writeWav (wav, 700));
+        restore (*p, state);
+        EXPECT_TRUE (p->isSourceLoading (0));
+        settle();
+        EXPECT_FALSE (p->isSourceMissing (0));
+        ASSERT_NE (p->getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSourceData (0)->length(), 700);
+    }
+
+    TEST_F (ExtraState, AStateArrivingOffTheMessageThreadSetsTheSourcesLater)
+    {
+        VelundeProcessor saved;
+        saved.setSourceInternal (0, VelundeProcessor::builtinId (6));
+        saved.setSourceInternal (1, VelundeProcessor::builtinId (7));
+        setPlain (saved, "cutoff", 3000.0f);
+        const auto state = stateOf (saved);
+
+        std::thread host ([this, &state] { restore (*p, state); });
+        host.join();
+
+        EXPECT_NEAR (getPlain (*p, "cutoff"), 3000.0f, 0.5f) << "parameters are set at once";
+        EXPECT_EQ (p->getSourceId (0), builtin0) << "sources wait for the message thread";
+        EXPECT_EQ (p->getSourceId (1), builtin2);
+
+        pumpMessages();
+
+        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6));
+        EXPECT_EQ (p->getSourceId (1), VelundeProcessor::builtinId (7));
+        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (7));
+        EXPECT_EQ (p->getUndoHistory().size(), 1) << "the restored sound is the history's only entry";
+        p->undo();
+        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6));
+    }
+
+    //==============================================================================
+    class Library : public SourcesFixture
+    {
+    protected:
+        TemporaryFolder library { "quorvelle-library" };
+
+        juce::String addToLibrary (const juce::String& relativePath, int numSamples = 256)
+        {
+            const auto f = library.get().getChildFile (relativePath);
+            if (f.hasFileExtension ("wav"))
+                writeWav (f, numSamples);
+            else
+                writeGarbage (f); // the scan looks at names only
+            return f.getFullPathName();
+        }
+
+        juce::StringArray useLibrary (const juce::StringArray& relativePaths)
+        {
+            juce::StringArray paths;
+            for (const auto& r : relativePaths)
+                paths.add (addToLibrary (r));
+            p->setLibraryFolderForTesting (library.get());
+            return paths;
+        }
+    };
+
+    TEST_F (Library, ScanIsRecursiveFiltersByExtensionAndSortsNaturally)
+    {
+        for (const auto* name : { "b.wav", "a10.wav", "a2.wav", "Sub/deep/x.flac", "notes.txt", "UPPER.WAV", "c.ogg",
+                                  "d.aif", "e.aiff", "g.mp3", "folder.wav/inner.wav", "readme", "x.wav.bak", "Mixed.Flac" })
+            addToLibrary (name);
+        library.get().getChildFile ("empty.wav").createDirectory();
+
+        p->setLibraryFolderForTesting (library.get());
+
+        juce::StringArray relative;
+        for (const auto& path : p->getLibraryFiles())
+            relative.add (juce::File (path).getRelativePathFrom (library.get()));
+
+        EXPECT_EQ (relative.joinIntoString (", "),
+                   juce::String ("a2.wav, a10.wav, b.wav, c.ogg, d.aif, e.aiff, folder.wav/inner.wav, g.mp3, Mixed.Flac, "
+                                 "Sub/deep/x.flac, UPPER.WAV"));
+        for (const auto& path : p->getLibraryFiles())
+            EXPECT_TRUE (juce::File::isAbsolutePath (path)) << "full paths";
+
+        addToLibrary ("h.wav");
+        EXPECT_FALSE (p->getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
+        p->rescanLibrary();
+        EXPECT_TRUE (p->getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
+    }
+
+    TEST_F (Library, NoFolderMeansNoFilesAndTheBuiltinsAsCandidates)
+    {
+        p->setLibraryFolderForTesting (library.get().getChildFile ("nowhere"));
+        EXPECT_TRUE (p->getLibraryFiles().isEmpty());
+
+        const auto notAFolder = library.get().getChildFile ("file.wav");
+        writeWav (notAFolder, 100);
+        p->setLibraryFolderForTesting (notAFolder);
+        EXPECT_TRUE (p->getLibraryFiles().isEmpty());
+
+        EXPECT_EQ (p->sourceCandidates().joinIntoString (" "),
+                   juce::String ("builtin:0 builtin:1 builtin:2 builtin:3 builtin:4 builtin:5 builtin:6 builtin:7"));
+    }
+
+    TEST_F (Library, TheDefaultFolderIsTheDocumentsLibrary)
+    {
+        EXPECT_EQ (p->getLibraryFolderPath().getFullPathName(),
+                   home.get().getChildFile ("Documents/Lumetra Sounds/Library/Velunde").getFullPathName());
+    }
+
+    //==============================================================================
+    // Dicing. Each loop repeats a random pick often enough that a wrong rule shows; the
+    // re-pick rules make the checked outcomes certain up to odds below 1e-9.
+
+    using Dicing = Library;
+
+    TEST_F (Dicing, WithAnEmptyLibraryOnlyBuiltinsNeverTheCurrentOrTheOtherNewOne)
+    {
+        p->setLibraryFolderForTesting (library.get());
+        const auto candidates = p->sourceCandidates();
+        std::set<juce::String> seenA, seenB;
+        const auto values = [this] { std::vector<float> v; for (auto* x : p->getParameters()) v.push_back (x->getValue()); return v; };
+        const auto parameters = values();
+
+        for (int i = 0; i < 150; ++i)
+        {
+            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            const auto history = p->getUndoHistory().size();
+            p->diceSources();
+            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+
+            ASSERT_TRUE (candidates.contains (a)) << a;
+            ASSERT_TRUE (candidates.contains (b)) << b;
+            EXPECT_NE (a, oldA);
+            EXPECT_NE (b, oldB);
+            EXPECT_NE (b, a);
+            EXPECT_EQ (p->getUndoHistory().size(), juce::jmin (100, history + (history == 0 ? 2 : 1))) << "one undoable step";
+            seenA.insert (a);
+            seenB.insert (b);
+        }
+
+        EXPECT_EQ (seenA.size(), 8u) << "every set can come up";
+        EXPECT_EQ (seenB.size(), 8u);
+        EXPECT_EQ (values(), parameters) << "dicing never touches parameters";
+    }
+
+    TEST_F (Dicing, WithOneFileBothLayersGetIt)
+    {
+        const auto paths = useLibrary ({ "only.wav" });
+
+        for (int i = 0; i < 5; ++i)
+        {
+            p->diceSources();
+            EXPECT_EQ (p->getSourceId (0), paths[0]);
+            EXPECT_EQ (p->getSourceId (1), paths[0]);
+        }
+
+        settle();
+        EXPECT_EQ (p->getSourceData (0)->path, paths[0]);
+        EXPECT_EQ (p->getSourceData (1)->path, paths[0]);
+    }
+
+    TEST_F (Dicing, WithTwoFilesThereAreNoRePicks)
+    {
+        const auto paths = useLibrary ({ "one.wav", "two.wav" });
+        int aStayed = 0, bStayed = 0, same = 0;
+
+        for (int i = 0; i < 120; ++i)
+        {
+            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            p->diceSources();
+            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+
+            ASSERT_TRUE (paths.contains (a)) << "files and built-ins are never mixed";
+            ASSERT_TRUE (paths.contains (b));
+            aStayed += a == oldA ? 1 : 0;
+            bStayed += b == oldB ? 1 : 0;
+            same += a == b ? 1 : 0;
+        }
+
+        EXPECT_GT (aStayed, 0) << "a layer may keep its source";
+        EXPECT_GT (bStayed, 0);
+        EXPECT_GT (same, 0) << "B may get A's new pick";
+        settle();
+    }
+
+    TEST_F (Dicing, WithManyFilesNeverTheCurrentOrTheOtherNewOne)
+    {
+        const auto paths = useLibrary ({ "1.wav", "2.wav", "3.wav", "4.wav", "5.wav" });
+        std::set<juce::String> seenA;
+
+        for (int i = 0; i < 120; ++i)
+        {
+            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            p->diceSources();
+            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+
+            ASSERT_TRUE (paths.contains (a)) << a;
+            ASSERT_TRUE (paths.contains (b)) << b;
+            EXPECT_NE (a, oldA);
+            EXPECT_NE (b, oldB);
+            EXPECT_NE (b, a);
+            seenA.insert (a);
+        }
+
+        EXPECT_EQ (seenA.size(), 5u);
+        settle();
+        EXPECT_FALSE (p->isSourceMissing (0));
+        EXPECT_FALSE (p->isSourceMissing (1));
+    }
+
+    struct OneLayerCase { const char* what; juce::StringArray library; bool rePicks; };
+
+    TEST_F (Dicing, OneLayerAvoidsBothCurrentSourcesOnlyWithMoreThanTwoCandidates)
+    {
+        const OneLayerCase cases[] = {
+            { "built-ins", {}, true },
+            { "three files", { "x.wav", "y.wav", "z.wav" }, true },
+            { "two files", { "x.wav", "y.wav" }, false },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            library.get().deleteRecursively();
+            library.get().createDirectory();
+            const auto paths = useLibrary (c.library);
+            const auto candidates = p->sourceCandidates();
+            int keptOwn = 0, tookOther = 0;
+
+            for (int i = 0; i < 120; ++i)
+            {
+                const int layer = i % 2;
+                const auto own = p->getSourceId (layer), other = p->getSourceId (1 - layer);
+                p->diceSource (layer);
+                const auto pick = p->getSourceId (layer);
+
+                ASSERT_TRUE (candidates.contains (pick)) << pick;
+                EXPECT_EQ (p->getSourceId (1 - layer), other);
+                keptOwn += pick == own ? 1 : 0;
+                tookOther += pick == other ? 1 : 0;
+            }
+
+            if (c.rePicks)
+            {
+                EXPECT_EQ (keptOwn, 0);
+                EXPECT_EQ (tookOther, 0);
+            }
+            else
+            {
+                EXPECT_GT (keptOwn + tookOther, 0);
+            }
+            settle();
+        }
+    }
+
+    //==============================================================================
+    struct StepCase { const char* start; int delta; const char* expected; };
+
+    using Stepping = Library;
+
+    TEST_F (Stepping, ThroughTheBuiltinsAndInFromOutside)
+    {
+        p->setLibraryFolderForTesting (library.get());
+        const auto missing = file ("gone.wav").getFullPathName();
+
+        const StepCase cases[] = {
+            { "builtin:3", +1, "builtin:4" }, { "builtin:3", -1, "builtin:2" },
+            { "builtin:7", +1, "builtin:0" }, { "builtin:0", -1, "builtin:7" },
+            { "none", +1, "builtin:0" },      { "none", -1, "builtin:7" },
+            { "missing", +1, "builtin:0" },   { "missing", -1, "builtin:7" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.start) + " " + juce::String (c.delta));
+            const auto start = juce::String (c.start) == "missing" ? missing : juce::String (c.start);
+            p->setSourceInternal (1, start);
+            p->pushUndoState();
+
+            p->stepSource (1, c.delta);
+
+            EXPECT_EQ (p->getSourceId (1), juce::String (c.expected));
+            EXPECT_FALSE (p->isSourceMissing (1));
+            p->undo();
+            EXPECT_EQ (p->getSourceId (1), start) << "a step is undoable";
+        }
+    }
+
+    TEST_F (Stepping, ThroughTheLibraryAndInFromABuiltin)
+    {
+        const auto paths = useLibrary ({ "f1.wav", "f2.wav", "f3.wav" });
+
+        struct FileStep { juce::String start; int delta; juce::String expected; };
+        const FileStep cases[] = {
+            { "builtin:3", +1, paths[0] }, { "builtin:3", -1, paths[2] },
+            { paths[0], +1, paths[1] },    { paths[0], -1, paths[2] },
+            { paths[2], +1, paths[0] },    { paths[1], -1, paths[0] },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.start + " " + juce::String (c.delta));
+            p->setSourceInternal (0, c.start);
+            p->stepSource (0, c.delta);
+            EXPECT_EQ (p->getSourceId (0), c.expected);
+        }
+
+        settle();
+        EXPECT_EQ (p->getSourceData (0)->path, paths[0]);
+    }
+
+    //==============================================================================
+    // The sources and values the factory programs apply.
+
+    struct ProgramSources { int program; const char* a; const char* b; };
+
+    using FactorySources = SourcesFixture;
+
+    TEST_F (FactorySources, EachProgramSetsItsTwoBuiltins)
+    {
+        const ProgramSources cases[] = {
+            { 0, "Glass Drops", "Soft Plucks" }, { 1, "Glass Drops", "Bright Bells" }, { 2, "Kalimba Rain", "Soft Plucks" },
+            { 3, "Deep Chimes", "Glass Drops" }, { 4, "Wood Taps", "Music Box" },      { 5, "Soft Plucks", "Prism" },
+            { 6, "Music Box", "Glass Drops" },   { 7, "Prism", "Bright Bells" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.program);
+            p->setSource (0, file ("gone.wav").getFullPathName());
+            p->setSourceInternal (1, "none");
+
+            p->setCurrentProgram (c.program);
+
+            EXPECT_EQ (p->getSourceName (0), juce::String (c.a));
+            EXPECT_EQ (p->getSourceName (1), juce::String (c.b));
+            EXPECT_FALSE (p->isSourceMissing (0));
+            EXPECT_TRUE (p->getSourceId (0).startsWith ("builtin:"));
+            EXPECT_EQ (p->getSourceData (0)->name, juce::String (c.a));
+            EXPECT_EQ (p->getSourceData (1)->name, juce::String (c.b));
+        }
+    }
+
+    TEST_F (FactorySources, ProgramBeyondTheTableChangesNoSourceNorParameter)
+    {
+        p->setSourceInternal (0, VelundeProcessor::builtinId (5));
+        p->setSourceInternal (1, "none");
+        setPlain (*p, "attack", 2.0f);
+        const auto program = p->getCurrentProgram();
+
+        for (const int index : { 8, 9, 100, -1 })
+        {
+            p->setCurrentProgram (index);
+            EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (5)) << index;
+            EXPECT_EQ (p->getSourceId (1), juce::String ("none")) << index;
+            EXPECT_NEAR (getPlain (*p, "attack"), 2.0f, 1.0e-4f) << index;
+            EXPECT_EQ (p->getCurrentProgram(), program);
+        }
+    }
+
+    TEST_F (FactorySources, WoodenEavesSetsItsValuesAndEverythingElseToDefaults)
+    {
+        for (const auto& [id, value] : std::vector<std::pair<const char*, float>> {
+                 { "attack", 3.0f }, { "l1vol", 20.0f }, { "width", 180.0f }, { "tune", -5.0f }, { "sustain", 10.0f },
+                 { "cutoff", 150.0f }, { "ftype", 2.0f }, { "volume", -20.0f } })
+            setPlain (*p, id, value);
+
+        p->setCurrentProgram (4);
+
+        const std::map<juce::String, float> listed {
+            { "ftype", 1.0f }, { "cutoff", 900.0f }, { "reso", 22.0f }, { "volume", 5.0f },
+            { "abyss", 30.0f }, { "mix", 30.0f }, { "l2vol", 55.0f }, { "release", 1.5f },
+        };
+
+        int unlisted = 0;
+        for (auto* parameter : p->getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto id = ranged->getParameterID();
+
+            if (const auto it = listed.find (id); it != listed.end())
+            {
+                EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), it->second, it->second * 1.0e-5f + 1.0e-5f) << id;
+            }
+            else
+            {
+                ++unlisted;
+                EXPECT_NEAR (ranged->getValue(), ranged->getDefaultValue(), 1.0e-6f) << id << " returns to its default";
+            }
+        }
+
+        EXPECT_EQ (unlisted, 10);
+        EXPECT_EQ (p->getParameters()[8]->getCurrentValueAsText(), juce::String ("BP"));
+        EXPECT_EQ (p->getParameters()[14]->getCurrentValueAsText(), juce::String ("5.00 dB"));
+        EXPECT_EQ (p->getPresetName(), juce::String ("Wooden Eaves"));
+        EXPECT_EQ (p->getVaryModel().activeCount(), 0);
+    }
+}
