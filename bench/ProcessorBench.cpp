@@ -1,7 +1,9 @@
 // The whole processor on one thread, Release build:
 //   Processor/FullLoad      16 held voices, "size", "mix" and "abyss" at 100, 48 kHz, blocks of 128.
 //                           x_realtime = audio seconds per CPU second (aim: at least 60);
-//                           worst/mean block CPU time (a spike shows up here, not in the mean).
+//                           worst and mean block time (a spike shows up here, not in the mean)
+//                           and the 99.9th percentile block. Block times are wall-clock: on a
+//                           busy machine the worst block includes whatever preempted us.
 //   Processor/Idle          no voices, Abyss tail fully decayed and asleep (aim: at least 1000x).
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
@@ -15,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -27,13 +29,6 @@ namespace
     void ensureJuce()
     {
         static juce::ScopedJuceInitialiser_GUI initialiser;
-    }
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
     }
 
     double wallSeconds()
@@ -103,16 +98,29 @@ static void BM_FullLoad (benchmark::State& state)
 
     double worst = 0.0, total = 0.0;
     juce::int64 blocks = 0;
+    std::vector<float> times;
+    times.reserve (1 << 21);
 
     for (auto _ : state)
     {
-        const auto start = threadCpuSeconds();
+        const auto start = wallSeconds();
         block.render (*p);
-        const auto took = threadCpuSeconds() - start;
+        const auto took = wallSeconds() - start;
         worst = std::max (worst, took);
         total += took;
         ++blocks;
+        if (times.size() < times.capacity())
+            times.push_back ((float) took);
         benchmark::DoNotOptimize (block.audio.getReadPointer (0));
+    }
+
+    // A single worst block on a shared machine may be the host's doing; the 99.9th
+    // percentile tells a steady cost from a one-off.
+    if (! times.empty())
+    {
+        const auto at = times.begin() + (std::ptrdiff_t) ((double) (times.size() - 1) * 0.999);
+        std::nth_element (times.begin(), at, times.end());
+        state.counters["p999_block_us"] = (double) *at * 1.0e6;
     }
 
     int sounding = 0;

@@ -12,11 +12,14 @@ SourceSlot::SourceSlot (MillisecondClock c) : clock (std::move (c)) {}
 
 void SourceSlot::set (std::shared_ptr<SampleData> newData)
 {
-    if (data != nullptr)
-        retired.push_back ({ std::move (data), clock(), audioTicks.load (std::memory_order_acquire) });
-
+    auto old = std::move (data);
     data = std::move (newData);
     published.store (data.get(), std::memory_order_release);
+
+    // Ticks are counted from after the swap: two more blocks prove the old pointer is let go.
+    if (old != nullptr)
+        retired.push_back ({ std::move (old), clock(), audioTicks.load (std::memory_order_acquire) });
+
     purge();
 }
 

@@ -56,8 +56,6 @@ public:
     // Read-only views of the engine for tests and the self-check.
     const VoiceContext& getVoiceContext() const noexcept { return context; }
     const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
-    const StereoFilter& getFilter() const noexcept      { return filter; }
-    int getMaxBlock() const noexcept                    { return maxBlock; }
 
     /** Fixes the start-point and Vary generators, so that two instances play alike. */
     void setSeedsForTesting (juce::uint32 startSeed, juce::uint32 varySeed) noexcept

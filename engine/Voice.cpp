@@ -1,6 +1,12 @@
 #include "engine/Voice.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define VELUNDE_VOICE_SSE 1
+#endif
 
 namespace velunde
 {
@@ -77,6 +83,34 @@ namespace
                 p -= loopLength;
             return p;
         }
+
+        /** Positions from here up to this bound need neither clamping nor the crossfade. */
+        double plainEnd() const noexcept
+        {
+            return (double) juce::jmin (length - crossfade, length - 2);
+        }
+
+       #if VELUNDE_VOICE_SSE
+        /** The cubic of four neighbouring positions at once, one lane per position; each lane
+            does exactly the operations of cubic(), in the same order, so results are identical. */
+        static __m128 cubic4 (const float* channel, const int* index, __m128 f) noexcept
+        {
+            __m128 ym1 = _mm_loadu_ps (channel + index[0] - 1);
+            __m128 y0  = _mm_loadu_ps (channel + index[1] - 1);
+            __m128 y1  = _mm_loadu_ps (channel + index[2] - 1);
+            __m128 y2  = _mm_loadu_ps (channel + index[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+
+            const auto half = _mm_set1_ps (0.5f);
+            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
+                                                    _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                        _mm_mul_ps (half, y2));
+            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
+                                        _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
+            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y0);
+        }
+       #endif
     };
 }
 
@@ -172,6 +206,7 @@ void Voice::render (int numSamples) noexcept
 
     while (sounding < numSamples && envelope.isActive())
     {
+        const auto previous = level;
         level = envelope.getNextSample();
 
         if (! envelope.isActive())
@@ -181,6 +216,16 @@ void Voice::render (int numSamples) noexcept
         }
 
         gains[sounding++] = level * velocityGain;
+
+        // Two equal steps in a row: the envelope sits at a fixed point (sustain, or a stage too
+        // slow to move a float) and returns the same value until a note-off or new parameters,
+        // which never happen inside a chunk; its state would not change either.
+        if (sounding > 1 && level == previous)
+        {
+            std::fill (gains + sounding, gains + numSamples, gains[sounding - 1]);
+            sounding = numSamples;
+            break;
+        }
     }
 
     if (! envelope.isActive())
@@ -200,7 +245,9 @@ void Voice::render (int numSamples) noexcept
         auto p = position[layer];
         auto fade = fadeIn[layer];
 
-        for (int i = 0; i < sounding; ++i)
+        int i = 0;
+
+        const auto mixOne = [&]
         {
             float l, r;
             source.read (p, l, r);
@@ -209,7 +256,44 @@ void Voice::render (int numSamples) noexcept
             outL[i] += g * l;
             outR[i] += g * r;
             p = source.advance (p);
+            ++i;
+        };
+
+       #if VELUNDE_VOICE_SSE
+        // Four samples at a time while the reads stay clear of the buffer's edges and the
+        // loop crossfade; positions, gains and sums are computed exactly as one by one.
+        const auto plainEnd = source.plainEnd();
+
+        while (i + 4 <= sounding)
+        {
+            const auto p1 = p + source.step, p2 = p1 + source.step, p3 = p2 + source.step;
+
+            if (! (p >= 1.0 && p3 < plainEnd))
+            {
+                mixOne();
+                continue;
+            }
+
+            const int index[4] { (int) p, (int) p1, (int) p2, (int) p3 };
+            const auto f = _mm_setr_ps ((float) (p - (double) index[0]), (float) (p1 - (double) index[1]),
+                                        (float) (p2 - (double) index[2]), (float) (p3 - (double) index[3]));
+            alignas (16) float g[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                g[k] = gains[i + k] * fade;
+                fade = juce::jmin (fade + fadeStep, 1.0f);
+            }
+
+            const auto gv = _mm_load_ps (g);
+            _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
+            _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
+            p = source.advance (p3);
+            i += 4;
         }
+       #endif
+
+        while (i < sounding)
+            mixOne();
 
         position[layer] = p;
         fadeIn[layer] = fade;

@@ -99,7 +99,6 @@ public:
     juce::uint32 getAccentColour() const noexcept { return accentColour; }
     const juce::String& getPresetName() const noexcept { return presetName; }
     void setPresetName (const juce::String& name) { presetName = name; }
-    const std::vector<FactoryPreset>& getPrograms() const noexcept { return programs; }
     const UndoHistory& getUndoHistory() const noexcept { return history; }
 
     static const juce::Identifier stateType, randomAmountProperty, presetProperty,

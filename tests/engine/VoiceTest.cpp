@@ -577,6 +577,77 @@ namespace
         }
     }
 
+    struct EnvelopeCase
+    {
+        const char* name;
+        juce::ADSR::Parameters parameters;
+        int releaseAt;     // sample of the note-off
+    };
+
+    TEST_F (VoiceRig, EnvelopeShapesEverySampleLikeAnADSRSteppedOnItsOwn)
+    {
+        const EnvelopeCase cases[] = {
+            { "all stages",                  { 0.01f, 0.1f,  0.5f,  0.05f }, 8000 },
+            { "straight to full sustain",    { 0.0f,  0.0f,  1.0f,  0.1f },  3000 },
+            { "decay to silence",            { 0.0f,  0.2f,  0.0f,  0.05f }, 12000 },
+            { "short everything",            { 0.001f, 0.001f, 0.85f, 0.001f }, 500 },
+            { "decay too slow to move",      { 0.0f,  10.0f, 0.99f, 0.3f },  6000 },
+            { "slow decay still moving",     { 0.0f,  10.0f, 0.9f,  0.05f }, 20000 },
+            { "release during the attack",   { 0.5f,  0.1f,  0.7f,  0.02f }, 4000 },
+            { "release during the decay",    { 0.0f,  1.0f,  0.2f,  0.5f },  9000 },
+            { "no release time",             { 0.02f, 0.05f, 0.3f,  0.0f },  7000 },
+        };
+
+        // A constant source read at a slow step: every output sample is the gain itself.
+        const auto data = constantSource (20000, 1000.0);
+        juce::Random sizes (17);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            configure (44100.0f);
+            context.layerData[0] = data.get();
+            context.blockEnvelope = c.parameters;
+            voice.start (60, 127);
+
+            juce::ADSR reference;
+            reference.setSampleRate (44100.0);
+            reference.setParameters (c.parameters);
+            reference.noteOn();
+
+            int done = 0;
+            while (done < 40000 && voice.isSounding())
+            {
+                auto n = 1 + sizes.nextInt (600);
+                if (done < c.releaseAt)
+                    n = std::min (n, c.releaseAt - done);     // the note-off falls between chunks
+                render (n);
+
+                float last = 0.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto expected = reference.isActive() ? reference.getNextSample() : 0.0f;
+                    const auto gain = reference.isActive() ? expected : 0.0f;
+                    if (done + i > 0)   // the very first sample is still faded in from 0
+                        ASSERT_EQ (work[0][(size_t) i], gain) << "sample " << done + i;
+                    last = gain;
+                }
+
+                EXPECT_EQ (voice.level, last) << "after sample " << done + n;
+                EXPECT_EQ (voice.isSounding(), reference.isActive()) << "after sample " << done + n;
+                done += n;
+
+                if (done == c.releaseAt)
+                {
+                    voice.release();
+                    reference.noteOff();
+                }
+            }
+
+            EXPECT_FALSE (voice.isSounding()) << "the release ended within the run";
+        }
+    }
+
     TEST_F (VoiceRig, LayersFadeInOverTheContextsFadeLength)
     {
         const auto data = constantSource (100000, 44100.0);
