@@ -1,8 +1,7 @@
 // The self-check and the factory programs as a host sees them: the bundle is loaded through
 // JUCE's VST3 hosting, and the plug-in's own state is read out of the host's wrapper.
 
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedBundle.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,39 +13,7 @@
 
 namespace
 {
-    struct HostedInstance : ::testing::Test
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-
-        void SetUp() override
-        {
-            format.findAllTypesForFile (types, QT_VST3_BUNDLE);
-            ASSERT_EQ (types.size(), 1) << "bundle: " << QT_VST3_BUNDLE;
-        }
-
-        std::unique_ptr<juce::AudioPluginInstance> create()
-        {
-            juce::String error;
-            auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-            EXPECT_NE (instance, nullptr) << error;
-            if (instance != nullptr)
-            {
-                instance->enableAllBuses();
-                instance->prepareToPlay (48000.0, 512);
-            }
-            return instance;
-        }
-
-        static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& p, const juce::String& name)
-        {
-            for (auto* parameter : p.getParameters())
-                if (parameter->getName (64) == name)
-                    return parameter;
-            ADD_FAILURE() << "no parameter " << name;
-            return nullptr;
-        }
-    };
+    using HostedInstance = HostedBundle;
 
     /** The plug-in's own state tree, unwrapped from the host's VST3 state. */
     std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& instance)
