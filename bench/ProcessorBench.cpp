@@ -11,6 +11,7 @@
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
 #include "engine/Abyss.h"
+#include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -192,6 +193,12 @@ static void BM_Idle (benchmark::State& state)
 
 static void BM_ConstructFirst (benchmark::State& state)
 {
+    if (velunde::isBuiltinCached (0) || velunde::isBuiltinCached (2))
+    {
+        state.SkipWithError ("the default textures were rendered by an earlier benchmark; run this one first");
+        return;
+    }
+
     const auto seconds = firstConstructionSeconds();
     for (auto _ : state)
         state.SetIterationTime (seconds);

@@ -46,6 +46,13 @@ std::shared_ptr<ambient::SampleData> makeBuiltin (int index)
     return slot.data;
 }
 
+bool isBuiltinCached (int index)
+{
+    auto& slot = cache()[(size_t) clampBuiltinIndex (index)];
+    const std::lock_guard<std::mutex> guard (slot.lock);
+    return slot.data != nullptr;
+}
+
 void prepareBuiltins (std::initializer_list<int> indices)
 {
     std::vector<std::thread> workers;
