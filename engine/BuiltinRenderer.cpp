@@ -1,15 +1,6 @@
 #include "engine/BuiltinRenderer.h"
 
-// Every product and sum below is rounded on its own: fusing a multiply and an
-// add (as compilers may when FMA instructions are enabled) would change the
-// rendered bits with the build flags.
-#if defined(__clang__)
- #pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
- #pragma GCC optimize ("fp-contract=off")
-#elif defined(_MSC_VER)
- #pragma fp_contract (off)
-#endif
+#include "engine/StrictFloat.h"
 
 #include <algorithm>
 #include <array>

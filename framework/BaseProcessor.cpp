@@ -110,9 +110,8 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (inputs == 1 && channels > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
     else
-        for (int ch = inputs; ch < juce::jmax (channels, getTotalNumOutputChannels()); ++ch)
-            if (ch < channels)
-                buffer.clear (ch, 0, buffer.getNumSamples());
+        for (int ch = inputs; ch < channels; ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
 
     if (channels < 2)
         return;

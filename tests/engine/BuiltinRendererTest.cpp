@@ -4,15 +4,8 @@
 
 #include "engine/BuiltinRenderer.h"
 
-// The reference render below must round every product and sum on its own, as
-// the engine does, whatever FMA support the build enables.
-#if defined(__clang__)
- #pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
- #pragma GCC optimize ("fp-contract=off")
-#elif defined(_MSC_VER)
- #pragma fp_contract (off)
-#endif
+// The reference render below rounds every product and sum on its own, as the engine does.
+#include "engine/StrictFloat.h"
 
 #include <gtest/gtest.h>
 
