@@ -106,7 +106,6 @@ private:
     void silenceEngine() noexcept;
 
     void scanLibraryIfDue();
-    void diceOneLayer (int layer, juce::Random& random);
     void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
     void useFallback (int layer);
 

@@ -19,6 +19,20 @@ namespace
         return clampBuiltinIndex (id.fromFirstOccurrenceOf (":", false, false).getIntValue());
     }
 
+    /** A random candidate, re-drawn up to 16 times while it equals one to avoid; with two
+        candidates or fewer, the first draw stands. */
+    juce::String pickCandidate (const juce::StringArray& candidates, juce::Random& random,
+                                const juce::String& avoid, const juce::String& alsoAvoid)
+    {
+        const auto n = candidates.size();
+        auto pick = candidates[random.nextInt (juce::jmax (1, n))];
+
+        for (int tries = 0; n > 2 && tries < 16 && (pick == avoid || pick == alsoAvoid); ++tries)
+            pick = candidates[random.nextInt (n)];
+
+        return pick;
+    }
+
     bool isUsableSourceFile (const juce::String& path)
     {
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -163,40 +177,19 @@ void VelundeProcessor::diceSources()
 void VelundeProcessor::randomizeSource (int layer, juce::Random& random)
 {
     scanLibraryIfDue();
+    const auto candidates = sourceCandidates();
 
     if (layer >= 0)
     {
-        diceOneLayer (layer, random);
+        const auto l = layerIndex (layer);
+        setSourceInternal ((int) l, pickCandidate (candidates, random, sourceId[l], sourceId[1 - l]));
         return;
     }
 
-    const auto candidates = sourceCandidates();
-    const auto n = candidates.size();
-    auto& rng = diceRandom;
-
-    auto pickA = candidates[rng.nextInt (juce::jmax (1, n))];
-    for (int tries = 0; n > 2 && tries < 16 && pickA == sourceId[0]; ++tries)
-        pickA = candidates[rng.nextInt (n)];
-
-    auto pickB = candidates[rng.nextInt (juce::jmax (1, n))];
-    for (int tries = 0; n > 2 && tries < 16 && (pickB == sourceId[1] || pickB == pickA); ++tries)
-        pickB = candidates[rng.nextInt (n)];
-
+    const auto pickA = pickCandidate (candidates, diceRandom, sourceId[0], sourceId[0]);
+    const auto pickB = pickCandidate (candidates, diceRandom, sourceId[1], pickA);
     setSourceInternal (0, pickA);
     setSourceInternal (1, pickB);
-}
-
-void VelundeProcessor::diceOneLayer (int layer, juce::Random& random)
-{
-    const auto l = layerIndex (layer);
-    const auto candidates = sourceCandidates();
-    const auto n = candidates.size();
-
-    auto pick = candidates[random.nextInt (juce::jmax (1, n))];
-    for (int tries = 0; n > 2 && tries < 16 && (pick == sourceId[l] || pick == sourceId[1 - l]); ++tries)
-        pick = candidates[random.nextInt (n)];
-
-    setSourceInternal ((int) l, pick);
 }
 
 void VelundeProcessor::stepSource (int layer, int delta)

@@ -248,11 +248,6 @@ void BaseProcessor::setCurrentProgram (int index)
 }
 
 //==============================================================================
-juce::ValueTree BaseProcessor::copyParameterState()
-{
-    return parameters.copyState();
-}
-
 void BaseProcessor::replaceExtraAndVary (juce::ValueTree& tree)
 {
     if (auto old = tree.getChildWithName (extraType); old.isValid())
@@ -267,7 +262,7 @@ void BaseProcessor::replaceExtraAndVary (juce::ValueTree& tree)
 
 juce::ValueTree BaseProcessor::captureState()
 {
-    auto tree = copyParameterState();
+    auto tree = parameters.copyState();
     tree.removeProperty (randomAmountProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     replaceExtraAndVary (tree);
@@ -302,7 +297,7 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = copyParameterState();
+    auto tree = parameters.copyState();
     tree.setProperty (presetProperty, currentProgram, nullptr);
     tree.setProperty (presetNameProperty, presetName, nullptr);
     replaceExtraAndVary (tree);

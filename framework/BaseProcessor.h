@@ -118,7 +118,6 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    juce::ValueTree copyParameterState();
     void replaceExtraAndVary (juce::ValueTree& tree);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
     void resetHistoryToCurrentSound();
