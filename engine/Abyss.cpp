@@ -103,8 +103,10 @@ void Abyss::prepare (double newSampleRate)
     amount.reset (rampSteps);
     wet.reset (rampSteps);
 
+    reverbGlideSamples = (int) std::floor (0.05 * sr);
+
     prepared = true;
-    applyReverbSettings();
+    applyReverbSettings (false);
 
     // Everything the idle detector must see silent before the chain can hold nothing.
     idleMemory = (long long) reverser.getBufferLength() + preDelayL.length() + lineBufferLength
@@ -197,10 +199,10 @@ void Abyss::setReverb (float sizeFactor, float decaySeconds, float dampingHz, fl
 {
     flushIdleClock();
     reverbSettings = { sizeFactor, decaySeconds, dampingHz, modulation, diffusion, lowCutHz, preDelayMs };
-    applyReverbSettings();
+    applyReverbSettings (true);
 }
 
-void Abyss::applyReverbSettings() noexcept
+void Abyss::applyReverbSettings (bool glide) noexcept
 {
     if (! prepared)
         return;
@@ -213,9 +215,25 @@ void Abyss::applyReverbSettings() noexcept
 
     for (size_t k = 0; k < (size_t) numLines; ++k)
     {
-        lineLength[k] = (float) (sizeFactor * lineBaseMs[k] * sr / 1000.0);
+        lineLengthTarget[k] = (float) (sizeFactor * lineBaseMs[k] * sr / 1000.0);
         // Every line loses 60 dB in the decay time, whatever its length.
-        feedbackGain[k] = (float) std::pow (10.0, -3.0 * (double) lineLength[k] / (decay * sr));
+        feedbackGainTarget[k] = (float) std::pow (10.0, -3.0 * (double) lineLengthTarget[k] / (decay * sr));
+    }
+
+    if (glide && reverbGlideSamples > 0)
+    {
+        for (size_t k = 0; k < (size_t) numLines; ++k)
+        {
+            lineLengthStep[k] = (lineLengthTarget[k] - lineLength[k]) / (float) reverbGlideSamples;
+            feedbackGainStep[k] = (feedbackGainTarget[k] - feedbackGain[k]) / (float) reverbGlideSamples;
+        }
+        reverbGlideRemaining = reverbGlideSamples;
+    }
+    else
+    {
+        reverbGlideRemaining = 0;
+        lineLength = lineLengthTarget;
+        feedbackGain = feedbackGainTarget;
     }
 
     dampingCoefficient = OnePole::coefficientFor (std::max ((double) r.dampingHz, 1.0), sr);
@@ -233,6 +251,44 @@ void Abyss::applyReverbSettings() noexcept
     lowCutR.coefficient = lowCutL.coefficient;
 
     preDelaySamples = (float) (std::min (std::max ((double) r.preDelayMs, 0.0), 500.0) * sr / 1000.0);
+}
+
+void Abyss::stepReverbGlide() noexcept
+{
+    if (--reverbGlideRemaining <= 0)
+    {
+        reverbGlideRemaining = 0;
+        lineLength = lineLengthTarget;
+        feedbackGain = feedbackGainTarget;
+        return;
+    }
+
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        lineLength[k] += lineLengthStep[k];
+        feedbackGain[k] += feedbackGainStep[k];
+    }
+}
+
+void Abyss::skipReverbGlide (long long numSamples) noexcept
+{
+    if (reverbGlideRemaining <= 0 || numSamples <= 0)
+        return;
+
+    if (numSamples >= reverbGlideRemaining)
+    {
+        reverbGlideRemaining = 0;
+        lineLength = lineLengthTarget;
+        feedbackGain = feedbackGainTarget;
+        return;
+    }
+
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        lineLength[k] += lineLengthStep[k] * (float) numSamples;
+        feedbackGain[k] += feedbackGainStep[k] * (float) numSamples;
+    }
+    reverbGlideRemaining -= (int) numSamples;
 }
 
 void Abyss::setIdleSkipEnabled (bool shouldSkip) noexcept
@@ -274,6 +330,9 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     const float forwardGain = 0.6f * (1.0f - a);
     const float inL = reversedGain * revL + forwardGain * dryL + feedbackL;
     const float inR = reversedGain * revR + forwardGain * dryR + feedbackR;
+
+    if (reverbGlideRemaining > 0)
+        stepReverbGlide();
 
     // 3. Pre-delay
     preDelayL.push (inL);
@@ -469,6 +528,7 @@ void Abyss::flushIdleClock() noexcept
         for (auto& stage : channel)
             stage.line.skip (n);
     lineWrite = (int) (((long long) lineWrite + n) & (long long) lineMask);
+    skipReverbGlide (n);
 
     for (size_t k = 0; k < (size_t) numLines; ++k)
         lfoPhase[k] += (uint32_t) ((uint64_t) n * (uint64_t) lfoIncrement[k]);
@@ -499,8 +559,8 @@ Abyss::Geometry Abyss::getGeometry() const noexcept
 {
     Geometry g;
     g.sampleRate = sampleRate;
-    g.lineLength = lineLength;
-    g.feedbackGain = feedbackGain;
+    g.lineLength = lineLengthTarget;
+    g.feedbackGain = feedbackGainTarget;
     g.lineBufferLength = lineBufferLength;
     g.modulationDepth = modulationDepth;
     g.preDelay = preDelaySamples;

@@ -129,7 +129,9 @@ private:
         size_t size = 0;
     };
 
-    void applyReverbSettings() noexcept;
+    void applyReverbSettings (bool glide) noexcept;
+    void stepReverbGlide() noexcept;
+    void skipReverbGlide (long long numSamples) noexcept;
     void applySegmentLength() noexcept;
     void clearAllAudio() noexcept;
     void enterDormancy() noexcept;
@@ -158,6 +160,11 @@ private:
     std::vector<float> network;          // numLines lines of lineLength samples, back to back
     int lineBufferLength = 0, lineMask = 0, lineWrite = 0;
     std::array<float, numLines> lineLength {}, feedbackGain {}, damping {};
+
+    // A size change glides the line lengths and gains to their new values instead of
+    // stepping them once per block, which would be heard as zipper noise.
+    std::array<float, numLines> lineLengthTarget {}, feedbackGainTarget {}, lineLengthStep {}, feedbackGainStep {};
+    int reverbGlideSamples = 0, reverbGlideRemaining = 0;
     std::array<uint32_t, numLines> lfoPhase {}, lfoIncrement {};
     float dampingCoefficient = 1.0f;
     float modulationDepth = 0.0f;

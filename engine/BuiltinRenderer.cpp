@@ -1,7 +1,5 @@
 #include "engine/BuiltinRenderer.h"
 
-#include "engine/StrictFloat.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -385,9 +383,9 @@ template <int N>
 void modalBlock (ModalVoice& s, double* __restrict g, int len)
 {
 #if VELUNDE_BUILTIN_SSE2
-    constexpr int P = (N + 1) / 2;
+    constexpr size_t P = (size_t) (N + 1) / 2;
     __m128d c[P], sn[P], sc[P], ss[P], a[P], af[P];
-    for (int k = 0; k < P; ++k)
+    for (size_t k = 0; k < P; ++k)
     {
         c[k] = _mm_loadu_pd (s.cosine + 2 * k);
         sn[k] = _mm_loadu_pd (s.sine + 2 * k);
@@ -400,7 +398,7 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
     for (int i = 0; i < len; ++i)
     {
         double part[2 * P];
-        for (int k = 0; k < P; ++k)
+        for (size_t k = 0; k < P; ++k)
         {
             const __m128d nc = _mm_sub_pd (_mm_mul_pd (c[k], sc[k]), _mm_mul_pd (sn[k], ss[k]));
             const __m128d ns = _mm_add_pd (_mm_mul_pd (sn[k], sc[k]), _mm_mul_pd (c[k], ss[k]));
@@ -410,12 +408,12 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
             a[k] = _mm_mul_pd (a[k], af[k]);
         }
         double sum = part[0];
-        for (int k = 1; k < N; ++k)
+        for (size_t k = 1; k < (size_t) N; ++k)
             sum += part[k];
         g[i] = 0.45 * sum;
     }
 
-    for (int k = 0; k < P; ++k)
+    for (size_t k = 0; k < P; ++k)
     {
         _mm_storeu_pd (s.cosine + 2 * k, c[k]);
         _mm_storeu_pd (s.sine + 2 * k, sn[k]);

@@ -65,7 +65,7 @@ void VelundeProcessor::runSelfCheck()
         std::vector<float> values;
         for (auto* p : getParameters())
             values.push_back (p->getValue());
-        const auto oldA = sourceId[0], oldB = sourceId[1];
+        const auto oldA = getSourceId (0), oldB = getSourceId (1);
 
         diceSources();
 
@@ -75,14 +75,14 @@ void VelundeProcessor::runSelfCheck()
                 ++changed;
 
         std::printf ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
-                     oldA.toRawUTF8(), oldB.toRawUTF8(), sourceId[0].toRawUTF8(), sourceId[1].toRawUTF8(), changed);
+                     oldA.toRawUTF8(), oldB.toRawUTF8(), getSourceId (0).toRawUTF8(), getSourceId (1).toRawUTF8(), changed);
         if (changed != 0)
             fail ("CHECK FAIL dice changed parameters\n");
-        if (sourceId[0] == oldA && sourceId[1] == oldB)
+        if (getSourceId (0) == oldA && getSourceId (1) == oldB)
             fail ("CHECK FAIL dice did not change sources\n");
 
         undo();
-        if (sourceId[0] != oldA || sourceId[1] != oldB)
+        if (getSourceId (0) != oldA || getSourceId (1) != oldB)
             fail ("CHECK FAIL undo of dice\n");
         redo();
     }
@@ -91,13 +91,13 @@ void VelundeProcessor::runSelfCheck()
     {
         juce::MemoryBlock state;
         getStateInformation (state);
-        const auto savedA = sourceId[0], savedB = sourceId[1];
+        const auto savedA = getSourceId (0), savedB = getSourceId (1);
 
         setSourceInternal (0, builtinId (5));
         setSourceInternal (1, builtinId (6));
         setStateInformation (state.getData(), (int) state.getSize());
 
-        if (sourceId[0] != savedA || sourceId[1] != savedB)
+        if (getSourceId (0) != savedA || getSourceId (1) != savedB)
             fail ("CHECK FAIL sources not restored from state\n");
     }
 

@@ -33,10 +33,14 @@ public:
     /** Message thread: the data the layer plays. */
     std::shared_ptr<SampleData> current() const { return data; }
 
-    /** Audio thread, once per block: counts the block and returns the published data. */
-    const SampleData* pickUp() noexcept
+    /** Audio thread, once per block: counts the block and returns the published data.
+        A block that may still read replaced data (a fade from it) passes true and is not
+        counted, so nothing it reads can be released under it. */
+    const SampleData* pickUp (bool stillReadingReplaced = false) noexcept
     {
-        audioTicks.fetch_add (1, std::memory_order_acq_rel);
+        if (! stillReadingReplaced)
+            audioTicks.fetch_add (1, std::memory_order_acq_rel);
+
         return published.load (std::memory_order_acquire);
     }
 

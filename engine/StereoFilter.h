@@ -15,15 +15,40 @@ public:
 
     static constexpr int coefficientInterval = 16;
 
-    void prepare (double sampleRate) noexcept  { rate = (float) sampleRate; countdown = 0; }
+    void prepare (double sampleRate) noexcept
+    {
+        rate = (float) sampleRate;
+        countdown = 0;
+        glideUpdates = (int) (0.03f * rate / (float) coefficientInterval) + 1;
+        glideRemaining = 0;
+        q = targetQ;
+        compensation = compensationFor (q);
+    }
+
     void reset() noexcept                      { for (auto& c : channels) c = {}; }
 
-    /** Type index (clamped to 0..2) and resonance in percent. */
-    void setSettings (int typeIndex, float resonancePercent) noexcept
+    /** Type index (clamped to 0..2) and resonance in percent. With glide, the resonance and
+        its gain compensation move to the new value over about 30 ms, in the coefficient
+        updates, instead of stepping. */
+    void setSettings (int typeIndex, float resonancePercent, bool glide = false) noexcept
     {
         type = typeIndex < 0 ? 0 : (typeIndex > 2 ? 2 : typeIndex);
-        q = 0.707f * std::pow (17.0f, resonancePercent / 100.0f);
-        compensation = 1.0f / ((q - 0.707f) * 0.12f + 1.0f);
+        const auto newQ = 0.707f * std::pow (17.0f, resonancePercent / 100.0f);
+
+        if (! glide)
+        {
+            q = targetQ = newQ;
+            compensation = compensationFor (q);
+            glideRemaining = 0;
+            return;
+        }
+
+        if (newQ == targetQ)
+            return;
+
+        targetQ = newQ;
+        glideRemaining = glideUpdates;
+        qStep = (targetQ - q) / (float) glideUpdates;
     }
 
     /** Filters one stereo sample; the cutoff is the ramp's value for this sample. */
@@ -51,8 +76,11 @@ public:
             return;
         }
 
-        // Updates fall on samples countdown, countdown + 16, ...; only the last one matters.
-        const int lastUpdate = countdown + ((n - 1 - countdown) / coefficientInterval) * coefficientInterval;
+        // Updates fall on samples countdown, countdown + 16, ...; only the last one matters
+        // for the coefficients, but every one of them moves a resonance glide on.
+        const int skippedUpdates = (n - 1 - countdown) / coefficientInterval;
+        const int lastUpdate = countdown + skippedUpdates * coefficientInterval;
+        advanceGlide (skippedUpdates);
         updateCoefficients (cutoffAt (lastUpdate));
         countdown = coefficientInterval - 1 - (n - 1 - lastUpdate);
     }
@@ -74,8 +102,34 @@ public:
 private:
     struct Channel { float ic1 = 0.0f, ic2 = 0.0f; };
 
+    static float compensationFor (float resonanceQ) noexcept
+    {
+        return 1.0f / ((resonanceQ - 0.707f) * 0.12f + 1.0f);
+    }
+
+    void advanceGlide (int updates) noexcept
+    {
+        if (glideRemaining <= 0 || updates <= 0)
+            return;
+
+        if (updates >= glideRemaining)
+        {
+            glideRemaining = 0;
+            q = targetQ;
+        }
+        else
+        {
+            glideRemaining -= updates;
+            q += qStep * (float) updates;
+        }
+
+        compensation = compensationFor (q);
+    }
+
     void updateCoefficients (float cutoff) noexcept
     {
+        advanceGlide (1);
+
         const auto fc = std::fmin (std::fmax (cutoff, 10.0f), 0.48f * rate);
         g = std::tan (3.14159265358979f * fc / rate);
         k = 1.0f / std::fmax (q, 0.05f);
@@ -102,7 +156,8 @@ private:
 
     float rate = 44100.0f;
     int type = lowPass;
-    float q = 0.707f, compensation = 1.0f;
+    float q = 0.707f, targetQ = 0.707f, qStep = 0.0f, compensation = 1.0f;
+    int glideUpdates = 1, glideRemaining = 0;
     float g = 0.0f, k = 1.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     int countdown = 0;
     Channel channels[2];

@@ -35,7 +35,7 @@ namespace
 }
 
 VelundeProcessor::VelundeProcessor()
-    : BaseProcessor (createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
+    : BaseProcessor ({ JucePlugin_Name, "Velunde" }, createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
 {
     for (auto& v : voices)
     {
@@ -43,7 +43,7 @@ VelundeProcessor::VelundeProcessor()
         v.envelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
     }
 
-    libraryFolder = ambient::getLibraryFolder();
+    libraryFolder = getLibraryFolder();
     diceRandom.setSeedRandomly();
     aliveToken = std::make_shared<bool> (true);
 
@@ -58,7 +58,7 @@ VelundeProcessor::VelundeProcessor()
 
     context.varySeed = ambient::seedFromCounter (0x85EBCA6Bu, 0x9E3779B9u);
 
-    context.varyNote = [this] (const zt::vary::Draw& d, float& tune, float& velSens, juce::ADSR::Parameters& env)
+    context.varyNote = [this] (const zt::vary::Draw& d, float& tune, float& velSens, Envelope::Parameters& env)
     {
         tune = noteValue (cells[pTune], d);
         velSens = noteValue (cells[pVelocity], d) / 100.0f;
@@ -70,8 +70,11 @@ VelundeProcessor::VelundeProcessor()
 
     rescanLibrary();
     prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
-    setSourceInternal (0, builtinId (0));
-    setSourceInternal (1, builtinId (2));
+    // Nothing else can reach the slots yet, so the first sources go in on this thread,
+    // whichever it is: the first block must already play.
+    sourceId = { builtinId (0), builtinId (2) };
+    applySource (0);
+    applySource (1);
 
     if (const auto* check = std::getenv ("VELUNDE_CHECK"); check != nullptr && *check != 0)
         runSelfCheck();
@@ -91,6 +94,17 @@ void VelundeProcessor::timerCallback()
     // Retired source data is released once its grace period is over, not only at the next change.
     for (auto& slot : slots)
         slot.purge();
+}
+
+void VelundeProcessor::setSeed (juce::uint32 seed)
+{
+    BaseProcessor::setSeed (seed);
+
+    // Each generator gets its own stream; xorshift must never start from 0.
+    const auto stream = [seed] (juce::uint32 salt) { const auto s = seed ^ salt; return s != 0 ? s : salt; };
+    context.startSeed = stream (0x9E3779B9u);
+    context.varySeed = stream (0x85EBCA6Bu);
+    diceRandom.setSeed ((juce::int64) stream (0xC2B2AE35u));
 }
 
 void VelundeProcessor::setIdleSkipEnabled (bool shouldSkip) noexcept
@@ -162,7 +176,7 @@ void VelundeProcessor::applyParameters (bool force) noexcept
     setRamp (cutoff, juce::jlimit (20.0f, 20000.0f, cell (pCutoff)), force);
     setRamp (width, cell (pWidth) / 100.0f, force);
 
-    filter.setSettings ((int) cell (pFilterType), cell (pResonance));
+    filter.setSettings ((int) cell (pFilterType), cell (pResonance), ! force);
     abyss.setParameters (cell (pAbyss), cell (pSize), cell (pMix));
 }
 
@@ -183,7 +197,7 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     context.blockVelSens = cell (pVelocity) / 100.0f;
     context.blockEnvelope = { cell (pAttack), cell (pDecay), cell (pSustain) / 100.0f, cell (pRelease) };
 
-    refreshVoiceEnvelopes();
+    refreshVoiceSettings();
     applyParameters (false);
 
     int rendered = 0;
@@ -217,47 +231,30 @@ void VelundeProcessor::pickUpSources() noexcept
 {
     for (int layer = 0; layer < numLayers; ++layer)
     {
-        const auto* data = slots[(size_t) layer].pickUp();
+        // While a fade still reads replaced data, this block does not count towards its release.
+        bool readsRetired = false;
+        for (const auto& v : voices)
+            readsRetired = readsRetired || v.readsRetiredData (layer);
 
-        if (data == context.layerData[layer])
+        const auto* data = slots[(size_t) layer].pickUp (readsRetired);
+        const auto* previous = context.layerData[layer];
+
+        if (data == previous)
             continue;
 
         context.layerData[layer] = data;
 
-        // Notes still sounding carry on in the new material from a fresh start point.
         for (auto& v : voices)
-        {
-            if (v.isFree())
-                continue;
-
-            v.position[layer] = drawStart (context, layer);
-            v.fadeIn[layer] = 0.0f;
-            v.fadeRemaining = 0;
-        }
+            v.switchSource (layer, previous);
     }
 }
 
-void VelundeProcessor::refreshVoiceEnvelopes() noexcept
+void VelundeProcessor::refreshVoiceSettings() noexcept
 {
     const bool varyInUse = getVaryModel().activeCount() > 0;
 
     for (auto& v : voices)
-    {
-        if (v.isFree())
-            continue;
-
-        if (v.varyActive && varyInUse)
-        {
-            context.varyNote (v.draw, v.tune, v.velSens, v.envelopeParameters);
-            v.envelope.setParameters (v.envelopeParameters);
-        }
-        else
-        {
-            v.varyActive = false;
-            v.envelopeParameters = context.blockEnvelope;
-            v.envelope.setParameters (context.blockEnvelope);
-        }
-    }
+        v.refreshSettings (varyInUse);
 }
 
 //==============================================================================

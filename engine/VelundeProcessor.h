@@ -40,7 +40,7 @@ public:
     void stepSource (int layer, int delta);
     void rescanLibrary();
     juce::String getSourceName (int layer) const;
-    juce::String getSourceId (int layer) const          { return sourceId[layerIndex (layer)]; }
+    juce::String getSourceId (int layer) const;
     bool isSourceMissing (int layer) const              { return sourceMissing[layerIndex (layer)]; }
     bool isSourceLoading (int layer) const              { return sourceLoading[layerIndex (layer)]; }
     std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
@@ -57,11 +57,14 @@ public:
     const VoiceContext& getVoiceContext() const noexcept { return context; }
     const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
 
+    /** Seeds every generator of the instrument as well: start points, per-note Vary, dice. */
+    void setSeed (juce::uint32 seed) override;
+
     /** Fixes the start-point and Vary generators, so that two instances play alike. */
-    void setSeedsForTesting (juce::uint32 startSeed, juce::uint32 varySeed) noexcept
+    void setSeedsForTesting (juce::uint32 startPoints, juce::uint32 perNoteVary) noexcept
     {
-        context.startSeed = startSeed;
-        context.varySeed = varySeed;
+        context.startSeed = startPoints;
+        context.varySeed = perNoteVary;
     }
 
     /** The idle fast path (skipping silent chunks) is on by default; tests and benchmarks
@@ -84,7 +87,7 @@ protected:
     void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void writeExtraState (juce::ValueTree& extra) override;
     void readExtraState (const juce::ValueTree& extra) override;
-    void randomizeSource (int layer, juce::Random& random) override;
+    void randomizeSource (int layer, juce::Random& generator) override;
     void loadProgramExtra (int programIndex) override;
 
 private:
@@ -95,7 +98,7 @@ private:
     float cell (ParameterIndex index) const noexcept { return cells[(size_t) index]->load (std::memory_order_relaxed); }
     void applyParameters (bool force) noexcept;
     void pickUpSources() noexcept;
-    void refreshVoiceEnvelopes() noexcept;
+    void refreshVoiceSettings() noexcept;
     void handleMidiEvent (const juce::uint8* data, int size) noexcept;
     void noteOn (int note, int velocity) noexcept;
     void noteOff (int note) noexcept;
@@ -108,6 +111,7 @@ private:
     void scanLibraryIfDue();
     void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
     void useFallback (int layer);
+    void applySource (int layer);
 
     //==============================================================================
     std::array<const std::atomic<float>*, parameterCount> cells {};
@@ -130,9 +134,9 @@ private:
     NoteActivity activity;
 
     std::array<ambient::SourceSlot, numLayers> slots;
-    std::array<juce::String, numLayers> sourceId;
-    std::array<bool, numLayers> sourceMissing { false, false };
-    std::array<bool, numLayers> sourceLoading { false, false };
+    std::array<juce::String, numLayers> sourceId;           // guarded by the text lock
+    std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
+    std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
     std::array<int, numLayers> sourceRequest { 0, 0 };
     juce::File libraryFolder;
     juce::StringArray libraryFiles;

@@ -47,7 +47,7 @@ void VelundeProcessor::setSource (int layer, const juce::String& id)
 {
     const auto l = layerIndex (layer);
 
-    if (id == sourceId[l] && ! sourceMissing[l])
+    if (id == getSourceId (layer) && ! sourceMissing[l])
         return;
 
     performUndoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
@@ -56,7 +56,31 @@ void VelundeProcessor::setSource (int layer, const juce::String& id)
 void VelundeProcessor::setSourceInternal (int layer, const juce::String& id)
 {
     const auto l = layerIndex (layer);
-    sourceId[l] = id;
+
+    {
+        const juce::ScopedLock sl (getTextLock());
+        sourceId[l] = id;
+    }
+
+    // Hosts may change programs or restore state from their own threads; the slots, the
+    // load requests and the purge all belong to the message thread, so the change goes there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applySource ((int) l);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l]
+    {
+        if (const auto alive = weak.lock(); alive != nullptr && *alive)
+            self->applySource (layer);
+    });
+}
+
+void VelundeProcessor::applySource (int layer)
+{
+    const auto l = layerIndex (layer);
+    const auto id = getSourceId ((int) l);
     sourceMissing[l] = false;
     const auto request = ++sourceRequest[l];
 
@@ -93,6 +117,12 @@ void VelundeProcessor::setSourceInternal (int layer, const juce::String& id)
     sendChangeMessage();
 }
 
+juce::String VelundeProcessor::getSourceId (int layer) const
+{
+    const juce::ScopedLock sl (getTextLock());
+    return sourceId[layerIndex (layer)];
+}
+
 void VelundeProcessor::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
 {
     const auto l = layerIndex (layer);
@@ -120,7 +150,7 @@ void VelundeProcessor::useFallback (int layer)
 
 juce::String VelundeProcessor::getSourceName (int layer) const
 {
-    const auto& id = sourceId[layerIndex (layer)];
+    const auto id = getSourceId (layer);
 
     if (id == "none")
         return "Empty";
@@ -139,8 +169,10 @@ void VelundeProcessor::rescanLibrary()
     if (libraryFolder.isDirectory())
     {
         // Extensions are compared without case, as setSource does: JUCE's wildcards are
-        // case-sensitive on Linux and would hide "TAKE1.WAV" from the dice.
-        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
+        // case-sensitive on Linux and would hide "TAKE1.WAV" from the dice. Linked folders
+        // are not entered: a link back up the tree would keep this scan going forever.
+        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::no))
             if (entry.getFile().hasFileExtension (ambient::sampleFileExtensions))
                 libraryFiles.add (entry.getFile().getFullPathName());
 
@@ -174,7 +206,7 @@ void VelundeProcessor::diceSources()
     performUndoableStep ([this] { randomizeSource (-1, diceRandom); });
 }
 
-void VelundeProcessor::randomizeSource (int layer, juce::Random& random)
+void VelundeProcessor::randomizeSource (int layer, juce::Random& generator)
 {
     scanLibraryIfDue();
     const auto candidates = sourceCandidates();
@@ -182,12 +214,12 @@ void VelundeProcessor::randomizeSource (int layer, juce::Random& random)
     if (layer >= 0)
     {
         const auto l = layerIndex (layer);
-        setSourceInternal ((int) l, pickCandidate (candidates, random, sourceId[l], sourceId[1 - l]));
+        setSourceInternal ((int) l, pickCandidate (candidates, generator, getSourceId ((int) l), getSourceId (1 - (int) l)));
         return;
     }
 
-    const auto pickA = pickCandidate (candidates, diceRandom, sourceId[0], sourceId[0]);
-    const auto pickB = pickCandidate (candidates, diceRandom, sourceId[1], pickA);
+    const auto pickA = pickCandidate (candidates, diceRandom, getSourceId (0), getSourceId (0));
+    const auto pickB = pickCandidate (candidates, diceRandom, getSourceId (1), pickA);
     setSourceInternal (0, pickA);
     setSourceInternal (1, pickB);
 }
@@ -202,7 +234,7 @@ void VelundeProcessor::stepSource (int layer, int delta)
     if (n == 0)
         return;
 
-    auto d = candidates.indexOf (sourceId[layerIndex (layer)]);
+    auto d = candidates.indexOf (getSourceId (layer));
     if (d < 0)
         d = delta > 0 ? -1 : 0;
 
@@ -212,8 +244,8 @@ void VelundeProcessor::stepSource (int layer, int delta)
 //==============================================================================
 void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
 {
-    extra.setProperty (layerAProperty, sourceId[0], nullptr);
-    extra.setProperty (layerBProperty, sourceId[1], nullptr);
+    extra.setProperty (layerAProperty, getSourceId (0), nullptr);
+    extra.setProperty (layerBProperty, getSourceId (1), nullptr);
 }
 
 void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
@@ -224,23 +256,10 @@ void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
     const auto a = extra.getProperty (layerAProperty, builtinId (0)).toString();
     const auto b = extra.getProperty (layerBProperty, builtinId (2)).toString();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (a != sourceId[0] || sourceMissing[0])
-            setSourceInternal (0, a);
-        if (b != sourceId[1] || sourceMissing[1])
-            setSourceInternal (1, b);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (aliveToken), self = this, a, b]
-    {
-        if (const auto alive = weak.lock(); alive != nullptr && *alive)
-        {
-            self->setSourceInternal (0, a);
-            self->setSourceInternal (1, b);
-        }
-    });
+    if (a != getSourceId (0) || sourceMissing[0])
+        setSourceInternal (0, a);
+    if (b != getSourceId (1) || sourceMissing[1])
+        setSourceInternal (1, b);
 }
 
 void VelundeProcessor::loadProgramExtra (int programIndex)

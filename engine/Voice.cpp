@@ -133,6 +133,31 @@ double drawStart (VoiceContext& context, int layer) noexcept
     return start;
 }
 
+namespace
+{
+    int fadeLengthFor (float sampleRate) noexcept
+    {
+        return juce::jmax (1, (int) (sampleRate * 0.006f));
+    }
+
+    /** Adds a fading read: gain (i) for the first numSamples samples, from position p on. */
+    template <typename Gain>
+    double addFade (const Layer& source, double p, int numSamples, float* outL, float* outR, Gain&& gain) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l, r;
+            source.read (p, l, r);
+            const auto g = gain (i);
+            outL[i] += g * l;
+            outR[i] += g * r;
+            p = source.advance (p);
+        }
+
+        return p;
+    }
+}
+
 void Voice::silence() noexcept
 {
     envelope.reset();
@@ -140,6 +165,7 @@ void Voice::silence() noexcept
     held = false;
     released = false;
     fadeRemaining = 0;
+    handoverRemaining[0] = handoverRemaining[1] = 0;
 }
 
 void Voice::start (int noteNumber, int velocity) noexcept
@@ -149,16 +175,23 @@ void Voice::start (int noteNumber, int velocity) noexcept
 
     if (envelope.isActive() && level > 0.0001f)
     {
-        fadePosition[0] = position[0];
-        fadePosition[1] = position[1];
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            fadeData[layer] = ctx.layerData[layer];
+            fadePosition[layer] = position[layer];
+        }
+
         fadeGain = level * velocityGain;
-        fadeLength = juce::jmax (1, (int) (ctx.sampleRate * 0.006f));
+        fadeLength = fadeLengthFor (ctx.sampleRate);
         fadeRemaining = fadeLength;
     }
     else
     {
         fadeRemaining = 0;
     }
+
+    // A hand-over still running belongs to the old note, which the steal fade now covers.
+    handoverRemaining[0] = handoverRemaining[1] = 0;
 
     note = noteNumber;
     released = false;
@@ -194,15 +227,50 @@ void Voice::release() noexcept
         envelope.noteOff();
 }
 
-void Voice::render (int numSamples) noexcept
+void Voice::refreshSettings (bool varyInUse) noexcept
 {
-    auto& ctx = *context;
-    const auto t = varyActive ? tune : ctx.blockTune;
-    const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
+    if (isFree())
+        return;
 
-    // Envelope first: the gains of every sample the layers play in this chunk.
+    auto& ctx = *context;
+
+    if (varyActive && varyInUse)
+    {
+        ctx.varyNote (draw, tune, velSens, envelopeParameters);
+    }
+    else
+    {
+        varyActive = false;
+        envelopeParameters = ctx.blockEnvelope;
+    }
+
+    envelope.setParameters (envelopeParameters);
+}
+
+void Voice::switchSource (int layer, const ambient::SampleData* previous) noexcept
+{
+    if (isFree())
+        return;
+
+    auto& ctx = *context;
+    handoverData[layer] = previous;
+    handoverPosition[layer] = position[layer];
+    handoverRemaining[layer] = isSounding() && isPlayable (previous) ? fadeLengthFor (ctx.sampleRate) : 0;
+
+    position[layer] = drawStart (ctx, layer);
+    fadeIn[layer] = 0.0f;
+}
+
+bool Voice::readsRetiredData (int layer) const noexcept
+{
+    return handoverRemaining[layer] > 0
+        || (fadeRemaining > 0 && fadeData[layer] != context->layerData[layer]);
+}
+
+int Voice::computeGains (int numSamples) noexcept
+{
     int sounding = 0;
-    float* gains = ctx.gainScratch;
+    float* gains = context->gainScratch;
 
     while (sounding < numSamples && envelope.isActive())
     {
@@ -231,91 +299,104 @@ void Voice::render (int numSamples) noexcept
     if (! envelope.isActive())
         level = 0.0f;
 
+    return sounding;
+}
+
+void Voice::render (int numSamples) noexcept
+{
+    auto& ctx = *context;
+    const auto t = varyActive ? tune : ctx.blockTune;
+    const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
+
+    // Envelope first: the gains of every sample the layers play in this chunk.
+    const int sounding = computeGains (numSamples);
+    const float* gains = ctx.gainScratch;
     const auto fadeStep = 1.0f / (float) juce::jmax (1, ctx.fadeInSamples);
 
     for (int layer = 0; layer < 2; ++layer)
     {
-        const auto* data = ctx.layerData[layer];
-        if (! isPlayable (data))
-            continue;
-
-        const Layer source (*data, ratio, ctx.sampleRate);
         auto* outL = ctx.work[layer * 2];
         auto* outR = ctx.work[layer * 2 + 1];
-        auto p = position[layer];
-        auto fade = fadeIn[layer];
 
-        int i = 0;
-
-        const auto mixOne = [&]
+        if (const auto* data = ctx.layerData[layer]; isPlayable (data))
         {
-            float l, r;
-            source.read (p, l, r);
-            const auto g = gains[i] * fade;
-            fade = juce::jmin (fade + fadeStep, 1.0f);
-            outL[i] += g * l;
-            outR[i] += g * r;
-            p = source.advance (p);
-            ++i;
-        };
+            const Layer source (*data, ratio, ctx.sampleRate);
+            auto p = position[layer];
+            auto fade = fadeIn[layer];
 
-       #if VELUNDE_VOICE_SSE
-        // Four samples at a time while the reads stay clear of the buffer's edges and the
-        // loop crossfade; positions, gains and sums are computed exactly as one by one.
-        const auto plainEnd = source.plainEnd();
+            int i = 0;
 
-        while (i + 4 <= sounding)
-        {
-            const auto p1 = p + source.step, p2 = p1 + source.step, p3 = p2 + source.step;
-
-            if (! (p >= 1.0 && p3 < plainEnd))
-            {
-                mixOne();
-                continue;
-            }
-
-            const int index[4] { (int) p, (int) p1, (int) p2, (int) p3 };
-            const auto f = _mm_setr_ps ((float) (p - (double) index[0]), (float) (p1 - (double) index[1]),
-                                        (float) (p2 - (double) index[2]), (float) (p3 - (double) index[3]));
-            alignas (16) float g[4];
-            for (int k = 0; k < 4; ++k)
-            {
-                g[k] = gains[i + k] * fade;
-                fade = juce::jmin (fade + fadeStep, 1.0f);
-            }
-
-            const auto gv = _mm_load_ps (g);
-            _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
-            _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
-            p = source.advance (p3);
-            i += 4;
-        }
-       #endif
-
-        while (i < sounding)
-            mixOne();
-
-        position[layer] = p;
-        fadeIn[layer] = fade;
-
-        if (fadeRemaining > 0)
-        {
-            auto q = fadePosition[layer];
-            const auto fadeSamples = juce::jmin (numSamples, fadeRemaining);
-
-            for (int i = 0; i < fadeSamples; ++i)
+            const auto mixOne = [&]
             {
                 float l, r;
-                source.read (q, l, r);
-                const auto gf = (float) (fadeRemaining - i) * fadeGain / (float) fadeLength;
-                outL[i] += gf * l;
-                outR[i] += gf * r;
-                q = source.advance (q);
-            }
+                source.read (p, l, r);
+                const auto g = gains[i] * fade;
+                fade = juce::jmin (fade + fadeStep, 1.0f);
+                outL[i] += g * l;
+                outR[i] += g * r;
+                p = source.advance (p);
+                ++i;
+            };
 
-            fadePosition[layer] = q;
+           #if VELUNDE_VOICE_SSE
+            // Four samples at a time while the reads stay clear of the buffer's edges and the
+            // loop crossfade; positions, gains and sums are computed exactly as one by one.
+            const auto plainEnd = source.plainEnd();
+
+            while (i + 4 <= sounding)
+            {
+                const auto p1 = p + source.step, p2 = p1 + source.step, p3 = p2 + source.step;
+
+                if (! (p >= 1.0 && p3 < plainEnd))
+                {
+                    mixOne();
+                    continue;
+                }
+
+                const int index[4] { (int) p, (int) p1, (int) p2, (int) p3 };
+                const auto f = _mm_setr_ps ((float) (p - (double) index[0]), (float) (p1 - (double) index[1]),
+                                            (float) (p2 - (double) index[2]), (float) (p3 - (double) index[3]));
+                alignas (16) float g[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    g[k] = gains[i + k] * fade;
+                    fade = juce::jmin (fade + fadeStep, 1.0f);
+                }
+
+                const auto gv = _mm_load_ps (g);
+                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
+                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
+                p = source.advance (p3);
+                i += 4;
+            }
+           #endif
+
+            while (i < sounding)
+                mixOne();
+
+            position[layer] = p;
+            fadeIn[layer] = fade;
+        }
+
+        if (handoverRemaining[layer] > 0 && isPlayable (handoverData[layer]))
+        {
+            const auto remaining = handoverRemaining[layer];
+            const auto length = (float) fadeLengthFor (ctx.sampleRate);
+            handoverPosition[layer] = addFade (Layer (*handoverData[layer], ratio, ctx.sampleRate), handoverPosition[layer],
+                                               juce::jmin (sounding, remaining), outL, outR,
+                                               [&] (int i) { return gains[i] * (float) (remaining - i) / length; });
+        }
+
+        if (fadeRemaining > 0 && isPlayable (fadeData[layer]))
+        {
+            fadePosition[layer] = addFade (Layer (*fadeData[layer], ratio, ctx.sampleRate), fadePosition[layer],
+                                           juce::jmin (numSamples, fadeRemaining), outL, outR,
+                                           [this] (int i) { return (float) (fadeRemaining - i) * fadeGain / (float) fadeLength; });
         }
     }
+
+    for (auto& remaining : handoverRemaining)
+        remaining = envelope.isActive() ? juce::jmax (0, remaining - numSamples) : 0;
 
     if (fadeRemaining > 0)
         fadeRemaining -= juce::jmin (numSamples, fadeRemaining);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Envelope.h"
 #include "engine/SampleData.h"
 #include "framework/Vary.h"
 
@@ -10,7 +11,7 @@ namespace velunde
 
 /** Per-note values computed from a note's Vary draw: tune, velocity sensitivity, envelope. */
 using VaryNoteFunction = std::function<void (const zt::vary::Draw&, float& tune, float& velSens,
-                                             juce::ADSR::Parameters& envelope)>;
+                                             Envelope::Parameters& envelope)>;
 
 /** What every voice reads: the layers' data and the values of the current block.
     Written by the audio thread (the callback and the model pointer at construction). */
@@ -21,7 +22,7 @@ struct VoiceContext
     float blockTune = 0.0f;
     float blockVelSens = 0.7f;
     int fadeInSamples = 256;
-    juce::ADSR::Parameters blockEnvelope { 0.1f, 0.1f, 1.0f, 0.1f };
+    Envelope::Parameters blockEnvelope { 0.1f, 0.1f, 1.0f, 0.1f };
     juce::uint32 startSeed = 1;
     double lastStart[2] { 0.0, 0.0 };
     zt::vary::Model* varyModel = nullptr;
@@ -53,31 +54,57 @@ struct Voice
     bool released = false;
     float velocityGain = 1.0f;
     float level = 0.0f;
-    juce::ADSR envelope;
+    Envelope envelope;
     double position[2] { 0.0, 0.0 };
     float fadeIn[2] { 0.0f, 0.0f };
+
+    // The stolen-voice fade: the old note's sound, read from the data it was playing.
+    const ambient::SampleData* fadeData[2] { nullptr, nullptr };
     double fadePosition[2] { 0.0, 0.0 };
     float fadeGain = 0.0f;
     int fadeRemaining = 0;
     int fadeLength = 0;
+
+    // The source hand-over: when a layer gets new data under a sounding note, the old data
+    // fades out under the note's envelope while the new one fades in.
+    const ambient::SampleData* handoverData[2] { nullptr, nullptr };
+    double handoverPosition[2] { 0.0, 0.0 };
+    int handoverRemaining[2] { 0, 0 };
+
     zt::vary::Draw draw;
     bool varyActive = false;
     float tune = 0.0f;
     float velSens = 0.7f;
-    juce::ADSR::Parameters envelopeParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+    Envelope::Parameters envelopeParameters { 0.1f, 0.1f, 1.0f, 0.1f };
 
     bool isSounding() const noexcept { return envelope.isActive(); }
     bool isFading() const noexcept   { return fadeRemaining > 0; }
     bool isFree() const noexcept     { return ! isSounding() && ! isFading(); }
 
-    /** Idle at level 0, flags and pending fade cleared. */
+    /** Idle at level 0, flags and pending fades cleared. */
     void silence() noexcept;
 
     void start (int noteNumber, int velocity) noexcept;
     void release() noexcept;
 
+    /** Brings the block's settings to a sounding or fading voice: its own Vary values while the
+        model still has active depths (Vary is dropped for good otherwise), else the block's.
+        The envelope keeps its stage and level. */
+    void refreshSettings (bool varyInUse) noexcept;
+
+    /** The layer's data was just replaced by what the context now holds: the note goes on from
+        a fresh start point in the new data and crossfades from the previous data, which the
+        caller keeps alive while readsRetiredData says so. */
+    void switchSource (int layer, const ambient::SampleData* previous) noexcept;
+
+    /** True while a fade still reads data other than the layer's current data. */
+    bool readsRetiredData (int layer) const noexcept;
+
     /** Adds both layers for numSamples samples into the context's work channels. */
     void render (int numSamples) noexcept;
+
+private:
+    int computeGains (int numSamples) noexcept;
 };
 
 } // namespace velunde

@@ -32,19 +32,26 @@ namespace
     }
 }
 
+bool isNoteOn (const juce::uint8* data, int size) noexcept
+{
+    return size >= 3 && (data[0] & 0xF0) == 0x90 && (data[2] & 0x7F) != 0;
+}
+
 juce::uint32 seedFromCounter (juce::uint32 salt, juce::uint32 fallback) noexcept
 {
     const auto seed = (juce::uint32) juce::Time::getHighResolutionTicks() ^ salt;
     return seed != 0 ? seed : fallback;
 }
 
-BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+BaseProcessor::BaseProcessor (Product productIdentity,
+                              juce::AudioProcessorValueTreeState::ParameterLayout layout,
                               juce::String descriptionText,
                               juce::uint32 accent,
                               std::vector<FactoryPreset> factoryPresets,
                               double tailLengthSeconds)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       varySeed (seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
+      product (std::move (productIdentity)),
       parameters (*this, nullptr, stateType, std::move (layout)),
       description (std::move (descriptionText)),
       accentColour (accent),
@@ -68,21 +75,17 @@ BaseProcessor::BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayou
         const auto initial = rawValues.back() != nullptr ? rawValues.back()->load() : 0.0f;
         variedValues.push_back (std::make_unique<std::atomic<float>> (initial));
         valueIndex[variedValues.back().get()] = p->getParameterIndex();
-        p->addListener (this);
     }
 }
 
 BaseProcessor::~BaseProcessor()
 {
-    for (auto* p : getParameters())
-        p->removeListener (this);
-
     masterReference.clear();
 }
 
 const juce::String BaseProcessor::getName() const
 {
-    return JucePlugin_Name;
+    return product.name;
 }
 
 juce::AudioProcessorEditor* BaseProcessor::createEditor()
@@ -122,9 +125,10 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
     else
     {
+        // The raw bytes are read: building a MidiMessage of a long SysEx event would allocate.
         for (const auto metadata : midi)
         {
-            if (metadata.getMessage().isNoteOn (false))
+            if (isNoteOn (metadata.data, metadata.numBytes))
             {
                 varyModel.draw (liveDraw, varySeed);
                 varyModel.setLastDraw (liveDraw);
@@ -139,16 +143,6 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                                     std::memory_order_relaxed);
 
     renderBlock (buffer, midi);
-}
-
-void BaseProcessor::parameterValueChanged (int index, float newValue)
-{
-    if (! juce::isPositiveAndBelow (index, (int) variedValues.size()))
-        return;
-
-    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]))
-        variedValues[(size_t) index]->store (varyModel.apply (index, ranged->convertFrom0to1 (newValue), liveDraw),
-                                             std::memory_order_relaxed);
 }
 
 const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
@@ -181,6 +175,24 @@ float BaseProcessor::noteValue (const std::atomic<float>* value, const zt::vary:
             return varyModel.apply (it->second, raw->load (std::memory_order_relaxed), draw);
 
     return value->load (std::memory_order_relaxed);
+}
+
+juce::String BaseProcessor::getPresetName() const
+{
+    const juce::ScopedLock sl (textLock);
+    return presetName;
+}
+
+void BaseProcessor::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (textLock);
+    presetName = name;
+}
+
+void BaseProcessor::setSeed (juce::uint32 seed)
+{
+    varySeed = seed != 0 ? seed : 0x9E3779B9u;
+    random.setSeed ((juce::int64) seed);
 }
 
 //==============================================================================
@@ -221,7 +233,7 @@ void BaseProcessor::setCurrentProgram (int index)
     {
         currentProgram = index;
         const auto& program = programs[(size_t) index];
-        presetName = program.name;
+        setPresetName (program.name);
 
         for (auto* p : getParameters())
         {
@@ -298,8 +310,8 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameters.copyState();
-    tree.setProperty (presetProperty, currentProgram, nullptr);
-    tree.setProperty (presetNameProperty, presetName, nullptr);
+    tree.setProperty (presetProperty, currentProgram.load(), nullptr);
+    tree.setProperty (presetNameProperty, getPresetName(), nullptr);
     replaceExtraAndVary (tree);
 
     if (auto xml = tree.createXml())
@@ -337,7 +349,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
             setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
 
     currentProgram = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
-    presetName = tree.getProperty (presetNameProperty, "Init").toString();
+    setPresetName (tree.getProperty (presetNameProperty, "Init").toString());
 
     if (! tree.hasProperty (randomAmountProperty))
         tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
@@ -442,7 +454,7 @@ bool BaseProcessor::loadUserPreset (const juce::File& file)
     performUndoableStep ([this, &snapshot, &file]
     {
         applyState (snapshot);
-        presetName = file.getFileNameWithoutExtension();
+        setPresetName (file.getFileNameWithoutExtension());
     });
 
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/FactoryPreset.h"
+#include "framework/PresetFolders.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
 
@@ -18,11 +19,18 @@ namespace ambient
     A product supplies its layout, factory presets and rendering, and overrides the hooks.
 */
 class BaseProcessor : public juce::AudioProcessor,
-                      public juce::ChangeBroadcaster,
-                      private juce::AudioProcessorParameter::Listener
+                      public juce::ChangeBroadcaster
 {
 public:
-    BaseProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+    /** What the family's shared code needs to know of a product's identity. */
+    struct Product
+    {
+        juce::String name;          // the plug-in's name, as hosts show it
+        juce::String folderName;    // its folder below the maker's preset and library folders
+    };
+
+    BaseProcessor (Product product,
+                   juce::AudioProcessorValueTreeState::ParameterLayout layout,
                    juce::String description,
                    juce::uint32 accentColour,
                    std::vector<FactoryPreset> factoryPresets,
@@ -43,7 +51,7 @@ public:
     bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return (int) programs.size(); }
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -59,6 +67,10 @@ public:
 
     /** The parameter's raw value moved by a note's draw within its Vary depth. */
     float noteValue (const std::atomic<float>* value, const zt::vary::Draw& draw) const noexcept;
+
+    /** Makes every random choice from here on reproducible: Vary draws, Random, dice.
+        Without a call, each instance is seeded from the clock. */
+    virtual void setSeed (juce::uint32 seed);
 
     void excludeFromRandom (std::initializer_list<const char*> ids);
     bool isRandomizable (const juce::String& id) const;
@@ -93,12 +105,14 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::File getPresetFolder() const   { return ambient::getPresetFolder (product.folderName); }
+    juce::File getLibraryFolder() const  { return ambient::getLibraryFolder (product.folderName); }
     zt::vary::Model& getVaryModel() noexcept { return varyModel; }
     const zt::vary::Model& getVaryModel() const noexcept { return varyModel; }
     const juce::String& getDescription() const noexcept { return description; }
     juce::uint32 getAccentColour() const noexcept { return accentColour; }
-    const juce::String& getPresetName() const noexcept { return presetName; }
-    void setPresetName (const juce::String& name) { presetName = name; }
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
     const UndoHistory& getUndoHistory() const noexcept { return history; }
 
     static const juce::Identifier stateType, randomAmountProperty, presetProperty,
@@ -106,6 +120,11 @@ public:
     static constexpr float defaultRandomAmount = 0.3f;
 
 protected:
+    /** Guards the texts a host may read on its own thread while the message thread changes
+        them (the preset name, and the product's own, such as its source IDs). Held only
+        while such a text is copied; the audio thread never takes it. */
+    juce::CriticalSection& getTextLock() const noexcept { return textLock; }
+
     //==============================================================================
     // Product hooks.
     virtual void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) = 0;
@@ -115,9 +134,6 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
-
     void replaceExtraAndVary (juce::ValueTree& tree);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
     void resetHistoryToCurrentSound();
@@ -129,20 +145,25 @@ private:
     std::vector<std::unique_ptr<std::atomic<float>>> variedValues;
     std::unordered_map<const std::atomic<float>*, int> valueIndex;
 
+    const Product product;
     juce::AudioProcessorValueTreeState parameters;
     juce::String description;
     juce::uint32 accentColour;
     std::vector<FactoryPreset> programs;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     juce::String presetName { "Init" };
     double tailLength;
     std::set<juce::String> randomExclusions;
     UndoHistory history;
     juce::Random random;
+    mutable juce::CriticalSection textLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)
 };
+
+/** True for a note-on with a velocity above 0, read from a MIDI event's raw bytes. */
+bool isNoteOn (const juce::uint8* data, int size) noexcept;
 
 /** Seeds a generator from the high-resolution counter; never returns 0. */
 juce::uint32 seedFromCounter (juce::uint32 salt, juce::uint32 fallback) noexcept;

@@ -18,7 +18,10 @@ void addFloat (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
 /** The value text every float parameter of the family shows, e.g. "2.50 kHz", "0.00 %", "150". */
 juce::String formatValue (float value, const juce::String& unit);
 
-/** Reads the leading decimal number of a typed value; the rest of the text is ignored. */
-float parseValue (const juce::String& text);
+/** Reads a typed value in the parameter's unit: the leading decimal number (a comma counts as
+    the decimal point), scaled by a unit typed after it where that differs ("2.5 kHz" for a
+    "Hz" parameter, "250 ms" for an "s" one); anything else after the number is ignored.
+    NaN when the text starts with no number. */
+float parseValue (const juce::String& text, const juce::String& unit);
 
 } // namespace ambient

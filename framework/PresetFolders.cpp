@@ -8,14 +8,14 @@ juce::File getMakerFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Lumetra Sounds");
 }
 
-juce::File getPresetFolder()
+juce::File getPresetFolder (const juce::String& productFolder)
 {
-    return getMakerFolder().getChildFile ("Presets").getChildFile ("Velunde");
+    return getMakerFolder().getChildFile ("Presets").getChildFile (productFolder);
 }
 
-juce::File getLibraryFolder()
+juce::File getLibraryFolder (const juce::String& productFolder)
 {
-    return getMakerFolder().getChildFile ("Library").getChildFile ("Velunde");
+    return getMakerFolder().getChildFile ("Library").getChildFile (productFolder);
 }
 
 } // namespace ambient

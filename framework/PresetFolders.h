@@ -8,10 +8,10 @@ namespace ambient
 /** documents / "Lumetra Sounds". None of the folder functions creates its folder. */
 juce::File getMakerFolder();
 
-/** documents / "Lumetra Sounds" / "Presets" / "Velunde" */
-juce::File getPresetFolder();
+/** documents / "Lumetra Sounds" / "Presets" / the product's folder name */
+juce::File getPresetFolder (const juce::String& productFolder);
 
-/** documents / "Lumetra Sounds" / "Library" / "Velunde" */
-juce::File getLibraryFolder();
+/** documents / "Lumetra Sounds" / "Library" / the product's folder name */
+juce::File getLibraryFolder (const juce::String& productFolder);
 
 } // namespace ambient

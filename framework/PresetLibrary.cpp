@@ -69,14 +69,14 @@ std::vector<UserPreset> findUserPresets (const juce::File& presetFolder)
     return presets;
 }
 
-std::vector<PresetEntry> combinedPresetList (BaseProcessor& processor, const juce::File& presetFolder)
+std::vector<PresetEntry> combinedPresetList (BaseProcessor& processor)
 {
     std::vector<PresetEntry> entries;
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         entries.push_back ({ processor.getProgramName (i), i, {}, {} });
 
-    for (const auto& preset : findUserPresets (presetFolder))
+    for (const auto& preset : findUserPresets (processor.getPresetFolder()))
         entries.push_back ({ preset.name, -1, preset.file.getFullPathName(), preset.category });
 
     return entries;
@@ -99,9 +99,9 @@ bool loadPresetEntry (BaseProcessor& processor, const PresetEntry& entry)
     return processor.loadUserPreset (juce::File (entry.file));
 }
 
-void stepPreset (BaseProcessor& processor, int delta, const juce::File& presetFolder)
+void stepPreset (BaseProcessor& processor, int delta)
 {
-    const auto entries = combinedPresetList (processor, presetFolder);
+    const auto entries = combinedPresetList (processor);
 
     if (entries.empty())
         return;
@@ -136,10 +136,9 @@ juce::File presetFileFor (const juce::String& name, const juce::String& category
                                 + presetFileExtension);
 }
 
-juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category,
-                       const juce::File& presetFolder)
+juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category)
 {
-    const auto file = presetFileFor (name, category, presetFolder);
+    const auto file = presetFileFor (name, category, processor.getPresetFolder());
 
     if (file.getFullPathName().isEmpty())
         return {};
@@ -206,7 +205,7 @@ PresetMenuActions defaultPresetMenuActions (BaseProcessor& processor)
 }
 
 void handlePresetMenuResult (BaseProcessor& processor, int result, const std::vector<PresetEntry>& entries,
-                             const PresetMenuActions& actions, const juce::File& presetFolder)
+                             const PresetMenuActions& actions)
 {
     if (result == presetMenu::saveAsId)
     {
@@ -217,6 +216,7 @@ void handlePresetMenuResult (BaseProcessor& processor, int result, const std::ve
 
     if (result == presetMenu::openFolderId)
     {
+        const auto presetFolder = processor.getPresetFolder();
         presetFolder.createDirectory();
 
         if (presetFolder.isDirectory() && actions.openFolder)
@@ -268,10 +268,10 @@ std::unique_ptr<juce::AlertWindow> createDialog (const DialogContents& contents)
 }
 
 void handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
-                             const juce::String& category, const juce::File& presetFolder)
+                             const juce::String& category)
 {
     if (result == 1)
-        savePreset (processor, name, category, presetFolder);
+        savePreset (processor, name, category);
 }
 
 void showSaveDialog (BaseProcessor& processor)

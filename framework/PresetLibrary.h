@@ -31,30 +31,27 @@ struct PresetEntry
 };
 
 /** Every "*.ztpreset" below the folder (at any depth), sorted naturally by category, then name. */
-std::vector<UserPreset> findUserPresets (const juce::File& presetFolder = getPresetFolder());
+std::vector<UserPreset> findUserPresets (const juce::File& presetFolder);
 
 /** The processor's programs in program order, then the user presets; rebuilt on every call so
     files added or removed elsewhere show up. */
-std::vector<PresetEntry> combinedPresetList (BaseProcessor& processor,
-                                             const juce::File& presetFolder = getPresetFolder());
+std::vector<PresetEntry> combinedPresetList (BaseProcessor& processor);
 
 /** A program through setCurrentProgram, a user preset through loadUserPreset; true when loaded. */
 bool loadPresetEntry (BaseProcessor& processor, const PresetEntry& entry);
 
 /** Loads the neighbour (delta -1 or +1) of the first entry named like the current preset,
     wrapping around; starts from "Init" when no entry has that name. */
-void stepPreset (BaseProcessor& processor, int delta, const juce::File& presetFolder = getPresetFolder());
+void stepPreset (BaseProcessor& processor, int delta);
 
 /** The file a save with this name and category writes; an invalid File for an empty name.
     The category can only ever name a direct sub-folder of the preset folder. */
-juce::File presetFileFor (const juce::String& name, const juce::String& category,
-                          const juce::File& presetFolder = getPresetFolder());
+juce::File presetFileFor (const juce::String& name, const juce::String& category, const juce::File& presetFolder);
 
 /** Writes the current sound as a preset file (overwriting), names the preset after the trimmed
     typed name and announces it. Not an undoable step. Returns the file, or an invalid File when
     the name is empty (then nothing happens). */
-juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category,
-                       const juce::File& presetFolder = getPresetFolder());
+juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category);
 
 //==============================================================================
 // The preset menu and the save dialog, as data plus thin functions that show them.
@@ -83,7 +80,7 @@ PresetMenuActions defaultPresetMenuActions (BaseProcessor& processor);
 /** Carries out a menu result: an entry ID loads it, the action IDs run their action ("Open
     preset folder" creates the folder first), 0 and unknown IDs do nothing. */
 void handlePresetMenuResult (BaseProcessor& processor, int result, const std::vector<PresetEntry>& entries,
-                             const PresetMenuActions& actions, const juce::File& presetFolder = getPresetFolder());
+                             const PresetMenuActions& actions);
 
 /** Builds the menu from a fresh list and shows it asynchronously under the component. */
 void showPresetMenu (BaseProcessor& processor, juce::Component& target);
@@ -109,7 +106,7 @@ std::unique_ptr<juce::AlertWindow> createDialog (const DialogContents& contents)
 
 /** Saves when the dialog ended with "Save"; anything else does nothing. */
 void handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
-                             const juce::String& category, const juce::File& presetFolder = getPresetFolder());
+                             const juce::String& category);
 
 /** Shows the save dialog modally; it deletes itself, and its result is handled asynchronously. */
 void showSaveDialog (BaseProcessor& processor);

@@ -5,7 +5,6 @@
 #include "engine/BuiltinRenderer.h"
 
 // The reference render below rounds every product and sum on its own, as the engine does.
-#include "engine/StrictFloat.h"
 
 #include <gtest/gtest.h>
 

@@ -614,7 +614,9 @@ namespace
         // A data chunk claiming four gigabytes in a four-kilobyte file.
         const auto huge = ambient::decodeSampleFile (patched ("size.wav", -1, 0xFFFFFFF0u));
         if (huge != nullptr)
+        {
             EXPECT_LE (huge->length(), 1100);
+        }
     }
 
     TEST_F (SourceFailures, SettingTheSameIdIsANoOpUnlessTheLayerIsMissing)
@@ -696,7 +698,9 @@ namespace
                 ASSERT_NE (data, nullptr) << "expected " << c.expectedName;
 
             if (data != nullptr)
+            {
                 EXPECT_EQ (data->name, c.expectedName);
+            }
         }
 
         EXPECT_EQ (p->getSourceName (1), juce::String ("Soft Plucks")) << "layer B never took part";
@@ -906,8 +910,9 @@ namespace
         host.join();
 
         EXPECT_NEAR (getPlain (*p, "cutoff"), 3000.0f, 0.5f) << "parameters are set at once";
-        EXPECT_EQ (p->getSourceId (0), builtin0) << "sources wait for the message thread";
-        EXPECT_EQ (p->getSourceId (1), builtin2);
+        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6)) << "a state saved now already has the new IDs";
+        EXPECT_EQ (p->getSourceId (1), VelundeProcessor::builtinId (7));
+        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (2)) << "the data waits for the message thread";
 
         pumpMessages();
 
@@ -970,6 +975,16 @@ namespace
         EXPECT_TRUE (p->getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
     }
 
+    TEST_F (Library, LinkedFoldersAreNotEntered)
+    {
+        addToLibrary ("Sub/one.wav");
+        ASSERT_TRUE (library.get().createSymbolicLink (library.get().getChildFile ("Sub/up"), true));
+        p->setLibraryFolderForTesting (library.get());
+
+        EXPECT_EQ (p->getLibraryFiles().joinIntoString (", "),
+                   library.get().getChildFile ("Sub/one.wav").getFullPathName()) << "a link back up is not followed";
+    }
+
     TEST_F (Library, NoFolderMeansNoFilesAndTheBuiltinsAsCandidates)
     {
         p->setLibraryFolderForTesting (library.get().getChildFile ("nowhere"));
@@ -994,7 +1009,17 @@ namespace
     // Dicing. Each loop repeats a random pick often enough that a wrong rule shows; the
     // re-pick rules make the checked outcomes certain up to odds below 1e-9.
 
-    using Dicing = Library;
+    // Seeded, so each run makes the same picks: the re-pick rules only make an outcome
+    // likely, and an unlucky seed must not turn a run red.
+    class Dicing : public Library
+    {
+    protected:
+        void SetUp() override
+        {
+            Library::SetUp();
+            p->setSeed (20261214u);
+        }
+    };
 
     TEST_F (Dicing, WithAnEmptyLibraryOnlyBuiltinsNeverTheCurrentOrTheOtherNewOne)
     {

@@ -558,7 +558,9 @@ namespace
 
             voice.start (60, 127);
             if (! c.layerAPlays)
+            {
                 EXPECT_EQ (voice.position[0], 0.0);
+            }
 
             render (1000);
             EXPECT_EQ (peak (0, 1000) > 0.0f, c.layerAPlays);
@@ -607,7 +609,7 @@ namespace
             SCOPED_TRACE (c.name);
             configure (44100.0f);
             context.layerData[0] = data.get();
-            context.blockEnvelope = c.parameters;
+            context.blockEnvelope = { c.parameters.attack, c.parameters.decay, c.parameters.sustain, c.parameters.release };
             voice.start (60, 127);
 
             juce::ADSR reference;
@@ -629,7 +631,9 @@ namespace
                     const auto expected = reference.isActive() ? reference.getNextSample() : 0.0f;
                     const auto gain = reference.isActive() ? expected : 0.0f;
                     if (done + i > 0)   // the very first sample is still faded in from 0
+                    {
                         ASSERT_EQ (work[0][(size_t) i], gain) << "sample " << done + i;
+                    }
                     last = gain;
                 }
 

@@ -17,7 +17,7 @@ namespace
     TEST (BaseProcessor, HostIdentityAndPrograms)
     {
         TestProcessor p;
-        EXPECT_EQ (p.getName(), juce::String ("Quorvelle Tavrin"));
+        EXPECT_EQ (p.getName(), juce::String ("Test Product")) << "the product names itself";
         EXPECT_EQ (p.getTailLengthSeconds(), 4.0);
         EXPECT_TRUE (p.acceptsMidi());
         EXPECT_FALSE (p.producesMidi());

@@ -1,6 +1,11 @@
 #include "framework/Parameters.h"
+#include "TestProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -19,11 +24,108 @@ namespace
             EXPECT_EQ (ambient::formatValue (c.value, c.unit), juce::String (c.expected)) << c.value << " " << c.unit;
     }
 
-    TEST (ValueText, ParsesTheLeadingNumber)
+    struct ParseCase { const char* text; const char* unit; float expected; };   // NaN: no number
+
+    TEST (ValueText, TypedTextIsReadInTheParameterUnit)
     {
-        EXPECT_FLOAT_EQ (ambient::parseValue ("  2.5 kHz"), 2.5f);
-        EXPECT_FLOAT_EQ (ambient::parseValue ("-12 st"), -12.0f);
-        EXPECT_FLOAT_EQ (ambient::parseValue ("abc"), 0.0f);
+        const auto none = std::numeric_limits<float>::quiet_NaN();
+        const ParseCase cases[] = {
+            { "  2.5 kHz", "Hz", 2500.0f }, { "2.50 kHz", "Hz", 2500.0f }, { "2k", "Hz", 2000.0f },
+            { "440 Hz", "Hz", 440.0f },     { "440", "Hz", 440.0f },       { "-12 st", "st", -12.0f },
+            { "250 ms", "s", 0.25f },       { "1,5 s", "s", 1.5f },        { "3.5 %", "%", 3.5f },
+            { "1e3", "", 1000.0f },         { "2.5e-1 s", "s", 0.25f },    { "7 eggs", "", 7.0f },
+            { ".5", "", 0.5f },             { "abc", "", none },           { "", "", none },
+            { "nan", "", none },            { "inf", "Hz", none },         { "-inf", "Hz", none },
+            { "-", "", none },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto parsed = ambient::parseValue (c.text, c.unit);
+
+            if (std::isnan (c.expected))
+                EXPECT_TRUE (std::isnan (parsed)) << "'" << c.text << "' gave " << parsed;
+            else
+                EXPECT_FLOAT_EQ (parsed, c.expected) << "'" << c.text << "'";
+        }
+    }
+
+    TEST (ValueText, TypingBackTheShownTextGivesThatValue)
+    {
+        TestProcessor p;
+
+        for (auto* parameter : p.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+            if (ranged == nullptr)
+                continue;
+
+            for (const auto normalised : { 0.0f, 0.1f, 0.37f, 0.5f, 0.83f, 1.0f })
+            {
+                const auto shown = parameter->getText (normalised, 64);
+                const auto plain = ranged->convertFrom0to1 (normalised);
+                const auto typed = ranged->convertFrom0to1 (parameter->getValueForText (shown));
+
+                // The text rounds to three significant digits or two decimals.
+                EXPECT_NEAR (typed, plain, std::max (0.006f, std::abs (plain) * 0.006f))
+                    << ranged->getParameterID() << " shows '" << shown << "'";
+            }
+        }
+    }
+
+    TEST (ValueText, ATypedValueWithNoNumberLeavesTheParameterAsItWas)
+    {
+        TestProcessor p;
+        auto* frequency = p.getParameters()[1];
+        frequency->setValueNotifyingHost (0.42f);
+
+        for (const auto* text : { "nan", "inf", "-inf", "NaN Hz", "loud", "" })
+        {
+            EXPECT_FLOAT_EQ (frequency->getValueForText (text), 0.42f) << "'" << text << "'";
+            EXPECT_TRUE (std::isfinite (frequency->getValueForText (text)));
+        }
+
+        EXPECT_FLOAT_EQ (frequency->getValueForText ("99999 kHz"), 1.0f) << "numbers out of range are clamped";
+    }
+
+    /** Builds a comma-decimal locale of our own: the machine may have none installed. */
+    class CommaLocale : public ::testing::Test
+    {
+    protected:
+        juce::TemporaryFile folder;
+        std::string previous;
+
+        void SetUp() override
+        {
+            previous = std::setlocale (LC_ALL, nullptr);
+            ASSERT_TRUE (folder.getFile().createDirectory());
+
+            juce::ChildProcess localedef;
+            ASSERT_TRUE (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                                              folder.getFile().getChildFile ("de_DE.UTF-8").getFullPathName() }));
+            localedef.waitForProcessToFinish (60000);
+            setenv ("LOCPATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+            ASSERT_NE (std::setlocale (LC_ALL, "de_DE.UTF-8"), nullptr) << "localedef said: " << localedef.readAllProcessOutput();
+
+            char text[16];
+            std::snprintf (text, sizeof (text), "%.2f", 2.5);
+            ASSERT_STREQ (text, "2,50") << "the locale really writes commas";
+        }
+
+        void TearDown() override
+        {
+            std::setlocale (LC_ALL, previous.c_str());
+            unsetenv ("LOCPATH");
+            folder.getFile().deleteRecursively();
+        }
+    };
+
+    TEST_F (CommaLocale, ValueTextsDoNotFollowTheLocale)
+    {
+        EXPECT_EQ (ambient::formatValue (2500.0f, "Hz"), juce::String ("2.50 kHz"));
+        EXPECT_EQ (ambient::formatValue (12.34f, "st"), juce::String ("12.3 st"));
+        EXPECT_EQ (ambient::formatValue (-0.5f, "dB"), juce::String ("-0.50 dB"));
+        EXPECT_FLOAT_EQ (ambient::parseValue ("2.50 kHz", "Hz"), 2500.0f);
     }
 
     struct SkewCase { float min, max, centre; bool skewed; };
@@ -46,6 +148,7 @@ namespace
                 const juce::String getName() const override { return {}; }
                 void prepareToPlay (double, int) override {}
                 void releaseResources() override {}
+                using juce::AudioProcessor::processBlock;
                 void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
                 double getTailLengthSeconds() const override { return 0; }
                 bool acceptsMidi() const override { return false; }

@@ -21,7 +21,7 @@ namespace
     {
     protected:
         ScopedTemporaryHome home;
-        juce::File presets { ambient::getPresetFolder() };
+        juce::File presets { ambient::getPresetFolder ("Testing") };
         ChangeCounter changes;
         TestProcessor p;
 
@@ -66,11 +66,15 @@ namespace
     {
         const auto documents = home.get().getChildFile ("Documents");
         EXPECT_EQ (ambient::getMakerFolder().getFullPathName(), documents.getChildFile ("Lumetra Sounds").getFullPathName());
-        EXPECT_EQ (ambient::getPresetFolder().getFullPathName(),
+        EXPECT_EQ (ambient::getPresetFolder ("Velunde").getFullPathName(),
                    documents.getChildFile ("Lumetra Sounds/Presets/Velunde").getFullPathName());
-        EXPECT_EQ (ambient::getLibraryFolder().getFullPathName(),
+        EXPECT_EQ (ambient::getLibraryFolder ("Velunde").getFullPathName(),
                    documents.getChildFile ("Lumetra Sounds/Library/Velunde").getFullPathName());
-        EXPECT_TRUE (ambient::findUserPresets().empty());
+        EXPECT_EQ (p.getPresetFolder().getFullPathName(), documents.getChildFile ("Lumetra Sounds/Presets/Testing").getFullPathName())
+            << "each product keeps its own folders";
+        EXPECT_EQ (p.getLibraryFolder().getFullPathName(), documents.getChildFile ("Lumetra Sounds/Library/Testing").getFullPathName());
+        EXPECT_EQ (p.getName(), juce::String ("Test Product"));
+        EXPECT_TRUE (ambient::findUserPresets (p.getPresetFolder()).empty());
         EXPECT_EQ (ambient::combinedPresetList (p).size(), 3u);
         EXPECT_TRUE (home.allFiles().isEmpty());
         EXPECT_FALSE (documents.exists());
@@ -116,7 +120,9 @@ namespace
         {
             ++params;
             if (child->getStringAttribute ("id") == "level")
+            {
                 EXPECT_NEAR (child->getDoubleAttribute ("value"), 33.0, 1.0e-4);
+            }
         }
         EXPECT_EQ (params, 5);
         ASSERT_NE (xml->getChildByName ("EXTRA"), nullptr);
@@ -189,10 +195,10 @@ namespace
             EXPECT_EQ (file.getFullPathName(), presets.getChildFile (c.expectedFile).getFullPathName());
             EXPECT_TRUE (file.existsAsFile());
             EXPECT_EQ (p.getPresetName(), juce::String (c.name).trim()) << "the typed name is kept";
-            EXPECT_EQ (home.allFiles().joinIntoString ("|"), "Documents/Lumetra Sounds/Presets/Velunde/" + juce::String (c.expectedFile))
+            EXPECT_EQ (home.allFiles().joinIntoString ("|"), "Documents/Lumetra Sounds/Presets/Testing/" + juce::String (c.expectedFile))
                 << "exactly one file, inside the preset folder";
 
-            const auto listed = ambient::findUserPresets();
+            const auto listed = ambient::findUserPresets (p.getPresetFolder());
             ASSERT_EQ (listed.size(), 1u);
             EXPECT_EQ (listed[0].category, juce::String (c.expectedCategory));
             EXPECT_EQ (listed[0].name, juce::String (c.expectedListed));
@@ -233,7 +239,7 @@ namespace
         const auto second = ambient::savePreset (p, "Pad", "Pads");
 
         EXPECT_EQ (first.getFullPathName(), second.getFullPathName());
-        const auto listed = ambient::findUserPresets();
+        const auto listed = ambient::findUserPresets (p.getPresetFolder());
         ASSERT_EQ (listed.size(), 1u);
 
         setPlain (p, "level", 50.0f);
@@ -278,11 +284,11 @@ namespace
         presets.getChildFile ("Pads/Pad 3.ztpreset.bak").replaceWithText ("<PARAMS/>");
         presets.getChildFile ("Empty folder").createDirectory();
 
-        EXPECT_EQ (describe (ambient::findUserPresets()),
+        EXPECT_EQ (describe (ambient::findUserPresets (p.getPresetFolder())),
                    juce::String ("Keys/A, Keys/b, Keys 9/y, Keys 10/x, nest/Inner, Pads/Pad 3, Sub/Leaf, "
                                  "User/item9, User/Item10, User/Moved, User/Pad 2, User/Pad 10, User/Upper, User/zed"));
 
-        for (const auto& preset : ambient::findUserPresets())
+        for (const auto& preset : ambient::findUserPresets (p.getPresetFolder()))
         {
             EXPECT_TRUE (preset.file.isAChildOf (presets));
             EXPECT_EQ (preset.file.getFileNameWithoutExtension(), preset.name);
@@ -291,11 +297,11 @@ namespace
 
     TEST_F (PresetListing, AMissingFolderListsNothing)
     {
-        EXPECT_TRUE (ambient::findUserPresets().empty());
+        EXPECT_TRUE (ambient::findUserPresets (p.getPresetFolder()).empty());
         EXPECT_TRUE (ambient::findUserPresets (home.get().getChildFile ("nowhere")).empty());
         presets.getParentDirectory().createDirectory();
         presets.replaceWithText ("a file where the folder should be");
-        EXPECT_TRUE (ambient::findUserPresets().empty());
+        EXPECT_TRUE (ambient::findUserPresets (p.getPresetFolder()).empty());
     }
 
     TEST_F (PresetListing, CombinedListIsProgramsThenUserPresets)

@@ -8,7 +8,7 @@ class TestProcessor : public ambient::BaseProcessor
 {
 public:
     TestProcessor()
-        : BaseProcessor (makeLayout(), "test product", 0xFF112233,
+        : BaseProcessor ({ "Test Product", "Testing" }, makeLayout(), "test product", 0xFF112233,
                          { { "Loud", { { "level", 90.0f }, { "steps", 7.0f } } },
                            { "Twice", { { "level", 10.0f }, { "level", 20.0f }, { "freq", 99999.0f } } } },
                          4.0)

@@ -106,7 +106,9 @@ namespace
                 EXPECT_NEAR (param.getValue(), expected, 1.0e-5f);
                 EXPECT_EQ (gestures.begins, gestures.ends);
                 if (gestures.changes > 0 && std::abs (param.getValue() - start) > 1.0e-6f)
+                {
                     EXPECT_EQ (gestures.begins, 1) << "a change sits inside one gesture";
+                }
             }
         }
     }

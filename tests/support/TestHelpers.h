@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+    // Defined by juce_events on Linux: handles one pending message, or returns false at once.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace testing_support
 {
 
@@ -11,10 +17,19 @@ inline juce::MidiMessage noteOn (int note, int velocity = 100)   { return juce::
 inline juce::MidiMessage noteOff (int note)                      { return juce::MidiMessage::noteOff (1, note); }
 inline juce::MidiMessage controller (int number, int value)      { return juce::MidiMessage::controllerEvent (1, number, value); }
 
-/** Runs the message loop briefly, so posted calls and change messages are delivered. */
+/** Runs the message loop briefly, so posted calls and change messages are delivered.
+    The product is built without modal loops, so this is the dispatch loop JUCE would run,
+    on the same internal step. */
 inline void pumpMessages (int milliseconds = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    while (juce::Time::getMillisecondCounter() < end);
 }
 
 /** Sets a parameter by plain value, as a host would. */
