@@ -137,6 +137,7 @@ private:
     std::array<juce::String, numLayers> sourceId;           // guarded by the text lock
     std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
     std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
+    std::array<std::atomic<bool>, numLayers> sourceChangePending { { false, false } };
     std::array<int, numLayers> sourceRequest { 0, 0 };
     juce::File libraryFolder;
     juce::StringArray libraryFiles;

@@ -70,10 +70,18 @@ void VelundeProcessor::setSourceInternal (int layer, const juce::String& id)
         return;
     }
 
+    // The posted call applies whatever ID is latest when it runs, so one pending call per
+    // layer is enough however often a host changes its mind.
+    if (sourceChangePending[l].exchange (true))
+        return;
+
     juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l]
     {
         if (const auto alive = weak.lock(); alive != nullptr && *alive)
+        {
+            self->sourceChangePending[(size_t) layer] = false;
             self->applySource (layer);
+        }
     });
 }
 

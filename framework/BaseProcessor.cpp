@@ -357,10 +357,17 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     readExtraState (tree.getChildWithName (extraType));
     varyModel.read (tree.getChildWithName (zt::vary::Model::nodeType));
 
+    // One pending reset serves any number of restores that arrive before it runs.
+    if (historyResetPending.exchange (true))
+        return;
+
     juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this)]
     {
         if (auto* self = weak.get())
+        {
+            self->historyResetPending = false;
             self->resetHistoryToCurrentSound();
+        }
     });
 }
 

@@ -157,6 +157,7 @@ private:
     UndoHistory history;
     juce::Random random;
     mutable juce::CriticalSection textLock;
+    std::atomic<bool> historyResetPending { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)

@@ -1,35 +1,57 @@
 #include "tests/support/TestHelpers.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <new>
+#include <functional>
 #include <thread>
 
-// Counts heap allocations made by the thread that is rendering.
+// Counts every use of the heap by the thread that is rendering: the C allocator itself is
+// replaced in this test program, so operator new, JUCE's HeapBlock and plain malloc and free
+// are all seen.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
 namespace
 {
     thread_local bool countingThisThread = false;
-    std::atomic<long> allocationsWhileRendering { 0 };
+    std::atomic<long> heapCallsWhileRendering { 0 };
 
-    void* allocate (std::size_t size)
+    void count() noexcept
     {
         if (countingThisThread)
-            allocationsWhileRendering.fetch_add (1);
-
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
+            heapCallsWhileRendering.fetch_add (1, std::memory_order_relaxed);
     }
 }
 
-void* operator new (std::size_t size)                                  { return allocate (size); }
-void* operator new[] (std::size_t size)                                { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept  { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void operator delete (void* p) noexcept                                { std::free (p); }
-void operator delete[] (void* p) noexcept                              { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                   { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                 { std::free (p); }
+extern "C"
+{
+    void* malloc (std::size_t size)                       { count(); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size)        { count(); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size)             { count(); return __libc_realloc (p, size); }
+    void* memalign (std::size_t alignment, std::size_t n) { count(); return __libc_memalign (alignment, n); }
+    void* aligned_alloc (std::size_t alignment, std::size_t n) { count(); return __libc_memalign (alignment, n); }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t n)
+    {
+        count();
+        *result = __libc_memalign (alignment, n);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
+
+    void free (void* p)
+    {
+        if (p != nullptr)
+            count();
+        __libc_free (p);
+    }
+}
 
 using namespace testing_support;
 
@@ -42,7 +64,7 @@ namespace
         p.getVaryModel().setDepth (p.getVaryModel().indexOf ("tune"), 0.2f);
         p.getVaryModel().setDepth (p.getVaryModel().indexOf ("cutoff"), 0.3f);
 
-        const auto before = allocationsWhileRendering.load();
+        const auto before = heapCallsWhileRendering.load();
         std::atomic<bool> done { false };
         std::thread automation ([&]
         {
@@ -58,13 +80,32 @@ namespace
         const int sizes[] = { 512, 1, 4096, 17, 333 };
         juce::AudioBuffer<float> buffer (2, 4096);
         juce::MidiBuffer midi;
-        midi.ensureSize (1024);
+        midi.ensureSize (4096);
         long blocks = 0;
+
+        std::vector<juce::uint8> sysex (200, 0x11);
+        const auto longSysex = juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size());
+
+        juce::MemoryBlock savedState;
+        p.getStateInformation (savedState);
 
         for (int b = 0; b < 3000; ++b)
         {
+            // Between blocks, the message thread swaps sources, changes programs and restores
+            // state, as a user and a host would while the sound plays.
+            if (b % 211 == 7)
+                p.setSourceInternal (b % 2, velunde::VelundeProcessor::builtinId ((b / 211) % 8));
+            if (b % 307 == 11)
+                p.setCurrentProgram ((b / 307) % p.getNumPrograms());
+            if (b % 401 == 13)
+                p.setStateInformation (savedState.getData(), (int) savedState.getSize());
+            if (b % 50 == 0)
+                pumpMessages (1);
+
             const auto n = sizes[b % 5];
             midi.clear();
+            if (b % 7 == 0)
+                midi.addEvent (longSysex, n / 3);
             if (b % 3 == 0)
                 midi.addEvent (noteOn (36 + (b * 7) % 60, 1 + b % 127), n / 2);
             if (b % 5 == 0)
@@ -83,16 +124,25 @@ namespace
         automation.join();
 
         EXPECT_EQ (blocks, 3000);
-        EXPECT_EQ (allocationsWhileRendering.load() - before, 0);
+        EXPECT_EQ (heapCallsWhileRendering.load() - before, 0);
     }
 
-    TEST (Realtime, TheCounterSeesAllocations)
+    TEST (Realtime, TheCounterSeesEveryKindOfHeapUse)
     {
-        const auto before = allocationsWhileRendering.load();
-        countingThisThread = true;
-        auto* sample = new std::vector<float> (16);
-        countingThisThread = false;
-        delete sample;
-        EXPECT_GT (allocationsWhileRendering.load(), before);
+        std::vector<juce::uint8> sysex (64, 0x22);
+        const std::function<void()> uses[] = {
+            [] { delete new std::vector<float> (16); },
+            [] { std::free (std::malloc (32)); },
+            [&sysex] { juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()); },
+        };
+
+        for (const auto& use : uses)
+        {
+            const auto before = heapCallsWhileRendering.load();
+            countingThisThread = true;
+            use();
+            countingThisThread = false;
+            EXPECT_GE (heapCallsWhileRendering.load() - before, 2) << "an allocation and its release";
+        }
     }
 }

@@ -1,0 +1,112 @@
+// Hosts on Linux call program changes and state from their own threads, often several at once,
+// while the audio thread renders and the message thread loads and releases sources.
+
+#include "engine/BuiltinLibrary.h"
+#include "engine/FactoryPresets.h"
+#include "tests/support/TestHelpers.h"
+
+#include <thread>
+
+using namespace testing_support;
+using velunde::VelundeProcessor;
+
+namespace
+{
+    juce::MemoryBlock stateWithSources (int a, int b)
+    {
+        VelundeProcessor source;
+        source.setSourceInternal (0, VelundeProcessor::builtinId (a));
+        source.setSourceInternal (1, VelundeProcessor::builtinId (b));
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        return state;
+    }
+
+    TEST (HostThreads, ProgramsAndStateFromSeveralThreadsWhileAudioRuns)
+    {
+        VelundeProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        const juce::MemoryBlock states[] = { stateWithSources (1, 3), stateWithSources (4, 5), stateWithSources (6, 7) };
+
+        std::atomic<bool> done { false };
+        std::atomic<int> badStates { 0 };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int b = 0; ! done.load(); ++b)
+            {
+                juce::MidiBuffer midi;
+                if (b % 8 == 0)
+                    midi.addEvent (noteOn (48 + b % 24), 0);
+                if (b % 8 == 4)
+                    midi.addEvent (noteOff (48 + (b - 4) % 24), 10);
+                buffer.clear();
+                p.processBlock (buffer, midi);
+            }
+        });
+
+        std::thread programs ([&]
+        {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                p.setCurrentProgram (i % p.getNumPrograms());
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+        std::thread stateCalls ([&]
+        {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                juce::MemoryBlock saved;
+                p.getStateInformation (saved);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+                const auto* extra = xml != nullptr ? xml->getChildByName ("EXTRA") : nullptr;
+                if (extra == nullptr || ! extra->getStringAttribute ("layerA").startsWith ("builtin:"))
+                    ++badStates;
+
+                p.setStateInformation (states[i % 3].getData(), (int) states[i % 3].getSize());
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+        // This thread is the message thread: it applies the posted source changes and purges.
+        const auto end = juce::Time::getMillisecondCounter() + 1500;
+        while (juce::Time::getMillisecondCounter() < end)
+            pumpMessages (10);
+
+        done = true;
+        audio.join();
+        programs.join();
+        stateCalls.join();
+        pumpMessages (50);
+
+        EXPECT_EQ (badStates.load(), 0) << "every saved state names its sources";
+
+        // Afterwards the instrument answers as if nothing had happened.
+        p.setCurrentProgram (3);
+        pumpMessages (50);
+        const auto& preset = velunde::factoryPresets()[2];
+        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA));
+        EXPECT_EQ (p.getSourceId (1), VelundeProcessor::builtinId (preset.sourceB));
+        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
+        EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+    }
+
+    TEST (HostThreads, AProgramChangeOffTheMessageThreadReachesTheSlotsThroughIt)
+    {
+        VelundeProcessor p;
+        const auto& preset = velunde::factoryPresets()[4];
+
+        std::thread host ([&p] { p.setCurrentProgram (5); });
+        host.join();
+
+        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA)) << "the host sees the new IDs at once";
+        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (0)) << "the slot is only touched on the message thread";
+
+        pumpMessages (50);
+        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
+        EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+    }
+}
