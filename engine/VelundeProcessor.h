@@ -64,6 +64,26 @@ public:
         context.varySeed = varySeed;
     }
 
+    /** Restarts every generator a note draws from (start points, per-note and per-block Vary)
+        from one number, each on its own stream, so a seed replays the same notes alike.
+        Call between blocks. */
+    void seedGenerators (juce::uint32 seed) noexcept
+    {
+        const auto stream = [seed] (juce::uint32 salt) noexcept
+        {
+            // murmur3's finaliser: neighbouring seeds start far apart; only 0 maps to 0.
+            auto h = seed ^ salt;
+            h ^= h >> 16; h *= 0x85EBCA6Bu;
+            h ^= h >> 13; h *= 0xC2B2AE35u;
+            h ^= h >> 16;
+            return h != 0 ? h : salt;
+        };
+
+        context.startSeed = stream (0x9E3779B9u);
+        context.varySeed = stream (0x85EBCA6Bu);
+        setVarySeed (stream (0x5BD1E995u));
+    }
+
     /** The idle fast path (skipping silent chunks) is on by default; tests and benchmarks
         turn it off to get a fully computed reference. Call it between blocks. */
     void setIdleSkipEnabled (bool shouldSkip) noexcept;

@@ -101,6 +101,10 @@ public:
     void setPresetName (const juce::String& name) { presetName = name; }
     const UndoHistory& getUndoHistory() const noexcept { return history; }
 
+    /** Restarts the generator of the per-block Vary draws (0 is replaced as at construction),
+        so a render can be repeated exactly. Call between blocks. */
+    void setVarySeed (juce::uint32 seed) noexcept { varySeed = seed != 0 ? seed : 0x9E3779B9u; }
+
     static const juce::Identifier stateType, randomAmountProperty, presetProperty,
                                   presetNameProperty, extraType;
     static constexpr float defaultRandomAmount = 0.3f;
