@@ -60,10 +60,12 @@ namespace
         track.updateMatchedPairs();
         const auto t = read (writeMidiFile (folder.get().getChildFile ("zero.mid"), { track }, 0));
 
+        // The file stores 90 bpm as a whole number of microseconds per beat.
+        const auto beat = 666667.0e-6;
         const auto ons = noteOns (t);
         ASSERT_EQ (ons.size(), 2u);
-        EXPECT_NEAR (ons[1].first, 60.0 / 90.0, 1.0e-9);
-        EXPECT_NEAR (t.endSeconds(), 2.0 * 60.0 / 90.0, 1.0e-9);
+        EXPECT_NEAR (ons[1].first, beat, 1.0e-9);
+        EXPECT_NEAR (t.endSeconds(), 2.0 * beat, 1.0e-9);
     }
 
     TEST_F (MidiTimelineTest, EventsAtTheSameTimeKeepTheFileOrder)

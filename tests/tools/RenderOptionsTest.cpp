@@ -8,9 +8,18 @@ namespace
 {
     const juce::File folder ("/work/folder");
 
+    /** Splits like a shell: blanks separate, double quotes group. */
+    juce::StringArray words (const juce::String& line)
+    {
+        auto tokens = juce::StringArray::fromTokens (line, " ", "\"");
+        for (auto& t : tokens)
+            t = t.unquoted();
+        return tokens;
+    }
+
     RenderOptions parsed (const juce::String& line)
     {
-        auto result = parseArguments (juce::StringArray::fromTokens (line, " ", "\""), folder);
+        auto result = parseArguments (words (line), folder);
         if (auto* error = std::get_if<UsageError> (&result))
             ADD_FAILURE() << line << ": " << error->message;
         return std::get_if<RenderOptions> (&result) != nullptr ? std::get<RenderOptions> (result) : RenderOptions {};
@@ -89,7 +98,7 @@ namespace
 
         for (const auto& c : cases)
         {
-            const auto result = parseArguments (juce::StringArray::fromTokens (c.line, " ", "\""), folder);
+            const auto result = parseArguments (words (c.line), folder);
             const auto* error = std::get_if<UsageError> (&result);
             ASSERT_NE (error, nullptr) << c.line;
             EXPECT_TRUE (error->message.contains (c.reason)) << c.line << " -> " << error->message;

@@ -2,6 +2,9 @@
 
 #include "tests/tools/RenderTestSupport.h"
 
+#include <juce_graphics/juce_graphics.h>
+#include <set>
+
 using namespace render_testing;
 
 namespace
@@ -35,7 +38,8 @@ namespace
         juce::StringArray filesOtherThan (const juce::StringArray& inputs) const
         {
             auto all = folder.allFiles();
-            all.removeStrings (inputs);
+            for (const auto& input : inputs)
+                all.removeString (input);
             return all;
         }
     };
