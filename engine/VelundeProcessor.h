@@ -58,10 +58,10 @@ public:
     const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
 
     /** Fixes the start-point and Vary generators, so that two instances play alike. */
-    void setSeedsForTesting (juce::uint32 startSeed, juce::uint32 varySeed) noexcept
+    void setSeedsForTesting (juce::uint32 start, juce::uint32 vary) noexcept
     {
-        context.startSeed = startSeed;
-        context.varySeed = varySeed;
+        context.startSeed = start;
+        context.varySeed = vary;
     }
 
     /** Restarts every generator a note draws from (start points, per-note and per-block Vary)

@@ -56,7 +56,7 @@ std::variant<Timeline, MidiReadError> readMidiData (const juce::MemoryBlock& dat
     std::vector<TimedEvent> events;
     for (int t = 0; t < midi.getNumTracks(); ++t)
         for (const auto* holder : *midi.getTrack (t))
-            if (const auto& m = holder->message; ! m.isMetaEvent() && ! m.isSysEx() && m.getChannel() > 0)
+            if (const auto& m = holder->message; m.getChannel() > 0)   // channel-voice events only
             {
                 if (! std::isfinite (m.getTimeStamp()))
                     return MidiReadError { name + " has event times that cannot be played" };

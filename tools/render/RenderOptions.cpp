@@ -58,13 +58,21 @@ namespace
             return workingFolder.getChildFile (*text);
         }
 
+        juce::String nonEmpty (const juce::String& option)
+        {
+            const auto text = value (option).value_or (juce::String()).trim();
+            if (text.isEmpty())
+                fail ("option " + option + " needs a value");
+            return text;
+        }
+
         /** A source ID as it is, an audio file as an absolute path. */
         juce::String source (const juce::String& option)
         {
             const auto text = value (option).value_or (juce::String()).trim();
             if (text.isEmpty())
                 fail ("option " + option + " needs a source ID or an audio file");
-            if (text == "none" || text.startsWith ("builtin:") || text.isEmpty())
+            if (text.isEmpty() || text == "none" || text.startsWith ("builtin:"))
                 return text;
             return workingFolder.getChildFile (text).getFullPathName();
         }
@@ -97,7 +105,7 @@ namespace
             else if (arg == "--list-programs")                  options.listPrograms = true;
             else if (arg == "--list-parameters")                options.listParameters = true;
             else if (arg == "--float")                          options.floatOutput = true;
-            else if (arg == "--program")                        options.program = value (arg).value_or (juce::String());
+            else if (arg == "--program")                        options.program = nonEmpty (arg);
             else if (arg == "--preset")                         options.preset = file (arg);
             else if (arg == "--state")                          options.state = file (arg);
             else if (arg == "--save-state")                     options.saveState = file (arg);
