@@ -100,8 +100,16 @@ void VelundeProcessor::setSeed (juce::uint32 seed)
 {
     BaseProcessor::setSeed (seed);
 
-    // Each generator gets its own stream; xorshift must never start from 0.
-    const auto stream = [seed] (juce::uint32 salt) { const auto s = seed ^ salt; return s != 0 ? s : salt; };
+    // Each generator gets its own stream, and neighbouring seeds start far apart (murmur3's
+    // finaliser); xorshift must never start from 0, which only 0 maps to.
+    const auto stream = [seed] (juce::uint32 salt)
+    {
+        auto h = seed ^ salt;
+        h ^= h >> 16; h *= 0x85EBCA6Bu;
+        h ^= h >> 13; h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h != 0 ? h : salt;
+    };
     context.startSeed = stream (0x9E3779B9u);
     context.varySeed = stream (0x85EBCA6Bu);
     diceRandom.setSeed ((juce::int64) stream (0xC2B2AE35u));
@@ -147,6 +155,7 @@ void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     cutoff.reset ((int) std::floor (sampleRate * 0.04));
     width.reset ((int) std::floor (sampleRate * 0.05));
 
+    refreshParameterValues();
     applyParameters (true);
 }
 

@@ -137,12 +137,16 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         }
     }
 
+    refreshParameterValues();
+    renderBlock (buffer, midi);
+}
+
+void BaseProcessor::refreshParameterValues() noexcept
+{
     for (size_t i = 0; i < rawValues.size(); ++i)
         if (rawValues[i] != nullptr)
             variedValues[i]->store (varyModel.apply ((int) i, rawValues[i]->load (std::memory_order_relaxed), liveDraw),
                                     std::memory_order_relaxed);
-
-    renderBlock (buffer, midi);
 }
 
 const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const

@@ -125,6 +125,12 @@ protected:
         while such a text is copied; the audio thread never takes it. */
     juce::CriticalSection& getTextLock() const noexcept { return textLock; }
 
+    /** Brings the cells parameterValue hands out up to date with the parameters and the current
+        Vary draw. processBlock does it before every block; a product calls it in
+        prepareToPlay, so settings made before playback are in place from the first sample.
+        Never call it while a block may be rendering. */
+    void refreshParameterValues() noexcept;
+
     //==============================================================================
     // Product hooks.
     virtual void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) = 0;

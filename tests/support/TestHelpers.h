@@ -1,14 +1,9 @@
 #pragma once
 
 #include "engine/VelundeProcessor.h"
+#include "framework/MessagePump.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-    // Defined by juce_events on Linux: handles one pending message, or returns false at once.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace testing_support
 {
@@ -17,19 +12,10 @@ inline juce::MidiMessage noteOn (int note, int velocity = 100)   { return juce::
 inline juce::MidiMessage noteOff (int note)                      { return juce::MidiMessage::noteOff (1, note); }
 inline juce::MidiMessage controller (int number, int value)      { return juce::MidiMessage::controllerEvent (1, number, value); }
 
-/** Runs the message loop briefly, so posted calls and change messages are delivered.
-    The product is built without modal loops, so this is the dispatch loop JUCE would run,
-    on the same internal step. */
+/** Runs the message loop briefly, so posted calls and change messages are delivered. */
 inline void pumpMessages (int milliseconds = 20)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    do
-    {
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    while (juce::Time::getMillisecondCounter() < end);
+    ambient::pumpMessages (milliseconds);
 }
 
 /** Sets a parameter by plain value, as a host would. */
