@@ -40,7 +40,7 @@ namespace
     Section makeGenericEntries()
     {
         // Keys sharing a text are listed together; the first key found in a name wins.
-        const std::pair<std::initializer_list<const char*>, const char*> groups[] {
+        const std::vector<std::pair<std::vector<const char*>, const char*>> groups {
             { { "pre-delay", "predelay" }, "Time before the reverb starts" },
             { { "pitch drift" }, "Slow random pitch drift" },
             { { "pitch rand" }, "Random pitch variation" },

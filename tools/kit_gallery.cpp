@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int galleryWidth = 1280;
-constexpr int galleryHeight = 1240;
+constexpr int galleryHeight = 1330;
 
 const juce::StringArray iconNames { "undo", "redo", "previous", "next", "left", "right", "save",
                                     "dice", "info", "power", "folder", "add", "close" };
@@ -54,10 +54,12 @@ public:
         setSize (galleryWidth, galleryHeight);
 
         addAndMakeVisible (darkBand);
-        darkBand.setBounds (0, 0, galleryWidth, 60);
-        addIconGrid (darkBand, 420, 8, true);
-
-        addIconGrid (*this, 420, 78, false);
+        darkBand.setBounds (0, 0, galleryWidth, 56);
+        addAndMakeVisible (darkGrid);
+        darkGrid.setBounds (12, 100, 390, 5 * 30 + 8);
+        addIconGrid (darkGrid, 96 - 12, 4, 5);
+        addIconGrid (*this, 500, 84, 10);
+        addDarkWidgets();
         addKnobs();
         addWidgets();
 
@@ -85,35 +87,61 @@ public:
         paintKnobTexts (g);
         paintPainters (g);
         paintFonts (g);
-        paintMenu (g, { 980, 770, 250, 170 });
+        paintMenu (g, { 980, 860, 250, 104 });
         paintBackdrop (g);
     }
 
     void paintOverChildren (juce::Graphics& g) override
     {
-        zt::drawBrandHeader (g, { 16.0f, 18.0f, 380.0f, 22.0f }, zt::palette::cream, juce::Justification::left);
+        zt::drawBrandHeader (g, { 16.0f, 17.0f, 380.0f, 22.0f }, zt::palette::cream, juce::Justification::left);
+        g.setFont (zt::uiFont (11.0f));
+        g.setColour (zt::palette::taupe);
+        for (int state = 0; state < 5; ++state)
+            g.drawText (stateNames[state], 20, 104 + state * 30, 70, 26, juce::Justification::centredLeft);
     }
 
 private:
-    void addIconGrid (juce::Component& parent, int x0, int y0, bool dark)
+    void addIconGrid (juce::Component& parent, int x0, int y0, int states)
     {
-        const auto size = dark ? 22 : 26;
-        const auto states = dark ? 5 : 10;
+        const auto dark = states == 5;
+        const auto pitch = dark ? 23 : 58;
+        const auto size = dark ? 20 : 26;
         for (int icon = 0; icon < zt::IconButton::numIcons; ++icon)
             for (int state = 0; state < states; ++state)
             {
                 auto button = std::make_unique<zt::IconButton> (iconNames[icon]);
                 button->icon = icon;
-                const auto pill = state >= 5;
-                button->getProperties().set (zt::props::iconPill, pill);
-                if (dark)
-                    button->setBounds (x0 + icon * 64 + (state % 2) * 28, y0 + (state / 2) * 0, size, size);
-                else
-                    button->setBounds (x0 + icon * 64, y0 + state * 30, size, size);
+                button->getProperties().set (zt::props::iconPill, state >= 5 || dark);
+                button->setBounds (x0 + icon * pitch + (pitch - size) / 2, y0 + state * 30 + (26 - size) / 2, size, size);
                 parent.addAndMakeVisible (*button);
                 applyState (*button, state % 5);
                 icons.push_back (std::move (button));
             }
+    }
+
+    void addDarkWidgets()
+    {
+        presetBox.addItemList ({ "Init", "Glass Rain", "Tines at Dusk" }, 1);
+        presetBox.setSelectedId (2, juce::dontSendNotification);
+        presetBox.setBounds (760, 14, 200, 26);
+        darkBand.addAndMakeVisible (presetBox);
+
+        for (const auto& [text, x, on] : { std::tuple { "RANDOM", 980, false }, std::tuple { "Vary", 1080, true } })
+        {
+            auto b = std::make_unique<juce::TextButton> (text);
+            b->setBounds (x, 14, 90, 26);
+            b->setToggleState (on, juce::dontSendNotification);
+            darkBand.addAndMakeVisible (*b);
+            buttons.push_back (std::move (b));
+        }
+        for (const auto& [icon, x] : { std::pair { (int) zt::IconButton::previous, 700 }, std::pair { (int) zt::IconButton::next, 728 } })
+        {
+            auto b = std::make_unique<zt::IconButton> ("preset");
+            b->icon = icon;
+            b->setBounds (x, 14, 26, 26);
+            darkBand.addAndMakeVisible (*b);
+            icons.push_back (std::move (b));
+        }
     }
 
     static void applyState (juce::Button& b, int state)
@@ -176,7 +204,7 @@ private:
             if (s.arc >= 0)
                 p.set (zt::props::arcColour, (int) zt::sectionColour (s.arc).getARGB());
             slider->setEnabled (s.enabled);
-            slider->setBounds (x + (int) (m.cellWidth - m.diameter) / 2, 300 + (int) m.knobTop, (int) m.diameter, (int) m.diameter);
+            slider->setBounds (x + (int) (m.cellWidth - m.diameter) / 2, 436 + (int) m.knobTop, (int) m.diameter, (int) m.diameter);
             addAndMakeVisible (*slider);
             knobs.push_back ({ std::move (slider), s.name, s.pill });
             x += (int) m.cellWidth - 24;
@@ -195,7 +223,7 @@ private:
             buttons.push_back (std::move (b));
         };
 
-        const auto y = 980;
+        const auto y = 1130;
         addButton ("RANDOM", { 24, y, 96, 26 }, nullptr);
         addButton ("Hovered", { 128, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonOver); });
         addButton ("Pressed", { 232, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonDown); });
@@ -218,7 +246,7 @@ private:
         const auto addToggle = [this] (const juce::String& text, int x, bool on, bool enabled)
         {
             auto t = std::make_unique<juce::ToggleButton> (text);
-            t->setBounds (x, 1020, 130, 22);
+            t->setBounds (x, 1170, 130, 22);
             t->setToggleState (on, juce::dontSendNotification);
             t->setEnabled (enabled);
             addAndMakeVisible (*t);
@@ -230,7 +258,7 @@ private:
 
         combo.addItemList ({ "Rain of glass", "Kalimba tines", "Music box" }, 1);
         combo.setSelectedId (2, juce::dontSendNotification);
-        combo.setBounds (440, 1018, 180, 26);
+        combo.setBounds (440, 1168, 180, 26);
         addAndMakeVisible (combo);
 
         const auto addLinear = [this] (juce::Slider::SliderStyle style, double lo, double v, juce::Rectangle<int> r)
@@ -242,17 +270,17 @@ private:
             addAndMakeVisible (*s);
             linears.push_back (std::move (s));
         };
-        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1016, 150, 30 });
-        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1016, 150, 30 });
-        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1060, 200, 20 });
-        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1052, 30, 90 });
-        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1056, 20, 84 });
+        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1166, 150, 30 });
+        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1166, 150, 30 });
+        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1210, 200, 20 });
+        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1202, 30, 90 });
+        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1206, 20, 84 });
 
         auto boxed = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
         boxed->setRange (0.0, 100.0, 0.1);
         boxed->setValue (42.5, juce::dontSendNotification);
         boxed->setTextValueSuffix (" ms");
-        boxed->setBounds (320, 1060, 260, 24);
+        boxed->setBounds (320, 1210, 260, 24);
         addAndMakeVisible (*boxed);
         linears.push_back (std::move (boxed));
     }
@@ -262,16 +290,18 @@ private:
         g.setFont (zt::uiFont (11.0f));
         g.setColour (zt::palette::taupe);
         for (int icon = 0; icon < zt::IconButton::numIcons; ++icon)
-            g.drawText (iconNames[icon], 408 + icon * 64, 62, 50, 14, juce::Justification::centred);
+            g.drawText (iconNames[icon], 500 + icon * 58, 64, 58, 14, juce::Justification::centred);
         for (int state = 0; state < 10; ++state)
-            g.drawText (stateNames[state % 5] + (state >= 5 ? " pill" : ""), 300, 78 + state * 30, 110, 26,
-                        juce::Justification::centredLeft);
-        g.drawText ("dark: rest, hover, down, on, disabled (pairs left/right)", 16, 44, 390, 14, juce::Justification::centredLeft);
+        {
+            const auto label = stateNames[state % 5] + (state >= 5 ? " (pill)" : "");
+            g.drawText (label, 420, 84 + state * 30, 76, 26, juce::Justification::centredLeft);
+        }
+        g.drawText ("On dark (pill asked for, never drawn)", 16, 80, 380, 16, juce::Justification::centredLeft);
     }
 
     void paintKnobPanel (juce::Graphics& g) const
     {
-        zt::drawPanel (g, { 12.0f, 386.0f - 110.0f, (float) galleryWidth - 24.0f, 150.0f }, "Knobs: roles, states, vary, modulation", 1.0f);
+        zt::drawPanel (g, { 12.0f, 400.0f, (float) galleryWidth - 24.0f, 150.0f }, "Knobs: roles, states, vary, modulation", 1.0f);
     }
 
     void paintKnobTexts (juce::Graphics& g) const
@@ -292,7 +322,7 @@ private:
 
     void paintPainters (juce::Graphics& g) const
     {
-        const auto top = 450.0f;
+        const auto top = 580.0f;
         zt::drawPanel (g, { 12.0f, top, 400.0f, 300.0f }, "Panel with caption", 1.0f);
         zt::drawPanel (g, { 24.0f, top + 40.0f, 170.0f, 90.0f }, {}, 1.0f);
         zt::drawSectionCaption (g, { 210.0f, top + 40.0f, 190.0f, 20.0f }, "Light caption", 1.0f, juce::Justification::centredLeft, 1);
@@ -315,9 +345,9 @@ private:
         g.setColour (zt::sectionColour (1));
         g.strokePath (curve, juce::PathStrokeType (1.5f));
 
-        zt::drawScreenWell (g, { 430.0f, top, 300.0f, 120.0f }, 1.0f);
+        zt::drawScreenWell (g, { 430.0f, top, 440.0f, 120.0f }, 1.0f);
         zt::drawBrandMark (g, { 450.0f, top + 20.0f, 92.0f, 40.0f }, juce::Colour (0xffd9a679));
-        zt::drawBrandHeader (g, { 450.0f, top + 76.0f, 270.0f, 28.0f }, zt::palette::cream, juce::Justification::left);
+        zt::drawBrandHeader (g, { 450.0f, top + 76.0f, zt::brandHeaderWidth (28.0f), 28.0f }, zt::palette::cream, juce::Justification::left);
     }
 
     void paintFonts (juce::Graphics& g) const
@@ -336,7 +366,7 @@ private:
             { zt::monoFont (14.0f), "monoFont: -12.4 dB 440 Hz" },
             { zt::monoFont (14.0f, true), "monoFont medium: 2.40 kHz" },
         };
-        auto y = 590.0f;
+        auto y = 720.0f;
         for (const auto& s : samples)
         {
             g.setFont (s.font);
@@ -372,11 +402,12 @@ private:
     {
         const auto image = zt::getBackdrop (360, 240);
         if (image.isValid())
-            g.drawImageAt (image, 900, 450);
+            g.drawImageAt (image, 900, 580);
     }
 
     ambient::LookAndFeel lookAndFeel;
-    DarkBand darkBand;
+    DarkBand darkBand, darkGrid;
+    juce::ComboBox presetBox;
     std::vector<std::unique_ptr<zt::IconButton>> icons;
     std::vector<Knob> knobs;
     std::vector<std::unique_ptr<juce::TextButton>> buttons;

@@ -73,18 +73,21 @@ def to_8bit(a):
 
 
 def forest_layer(rng, width, height, count, min_w, max_w, top_jitter):
-    """Mask of tree trunks (1 = trunk), each slightly leaning and tapering."""
+    """Mask of tree trunks (1 = trunk): each sways a little, tapers upwards and has
+    a ragged edge, so no two look machined."""
     mask = np.zeros((height, width), np.float32)
     ys = np.arange(height, dtype=np.float32)[:, None]
     xs = np.arange(width, dtype=np.float32)[None, :]
     for _ in range(count):
         x0 = rng.uniform(-0.05, 1.05) * width
         w = rng.uniform(min_w, max_w)
-        lean = rng.uniform(-0.04, 0.04)
+        lean = rng.uniform(-0.05, 0.05)
         top = rng.uniform(0.0, top_jitter) * height
-        centre = x0 + lean * (ys - height)
-        half = 0.5 * w * (1.0 + 0.35 * (ys / height))
-        trunk = smoothstep(half + 1.2, half - 0.6, np.abs(xs - centre)) * (ys >= top)
+        sway = resize(rng.random((4, 1), dtype=np.float32), 1, height)[:, :1] - 0.5
+        rough = resize(rng.random((40, 1), dtype=np.float32), 1, height)[:, :1] - 0.5
+        centre = x0 + lean * (ys - height) + sway * (3.0 + 0.35 * w)
+        half = 0.5 * w * (0.7 + 0.45 * (ys / height)) * (1.0 + 0.12 * rough)
+        trunk = smoothstep(half + 1.0, half - 1.0, np.abs(xs - centre)) * (ys >= top)
         mask = np.maximum(mask, trunk)
     return mask
 
@@ -103,14 +106,20 @@ def backdrop(width=1536, height=1024):
     image = np.broadcast_to(sky, (height, width, 3)).copy()
     image += (glow * (0.5 + 0.7 * mist))[..., None] * rgb(0x3a2614)
 
-    # The shaft: a cone of warm light falling from the canopy gap, with dusty streaks.
-    axis = light_x + (ys - 0.0) * 0.16
-    spread = 0.035 + 0.19 * ys
-    across = (xs - axis) / spread
-    streaks = resize(rng.random((2, 180), dtype=np.float32), width, height)
-    streaks = 0.55 + 0.9 * blur(streaks, 2.0)
-    shaft = np.exp(-across * across * 1.6) * np.exp(-ys / 0.30) * streaks * (0.6 + 0.6 * mist)
-    image += shaft[..., None] * rgb(0xe09a58) * 0.95
+    # The shaft: rays fanning down from a gap in the canopy, leaning left, with dust in them.
+    source_x, source_y = light_x + 0.12, -0.25
+    dx = (xs - source_x) * (width / height)
+    dy = ys - source_y
+    angle = np.arctan2(dx, dy)
+    distance = np.sqrt(dx * dx + dy * dy)
+    axis, spread = -0.22, 0.13
+    cone = np.exp(-((angle - axis) / spread) ** 2)
+    ray_noise = np.interp(angle.ravel(), np.linspace(-1.2, 1.2, 400), rng.random(400).astype(np.float32))
+    ray_noise = blur(ray_noise.reshape(angle.shape), 1.5)
+    rays = 0.45 + 1.1 * ray_noise ** 2
+    shaft = cone * rays * np.exp(-(distance - 0.25) / 0.42) * (0.55 + 0.6 * mist)
+    shaft = np.clip(shaft, 0.0, 1.6)
+    image += shaft[..., None] * rgb(0xe09a58) * 0.8
 
     # Three rows of trunks: far ones lost in lit mist, near ones black.
     for count, min_w, max_w, jitter, tone, haze in ((46, 3.0, 9.0, 0.05, 0x0d0f10, 0.75),
@@ -119,11 +128,14 @@ def backdrop(width=1536, height=1024):
         trunks = forest_layer(rng, width, int(height * shore) + 4, count, min_w, max_w, jitter)
         trunks = np.pad(trunks, ((0, height - trunks.shape[0]), (0, 0)))
         colour = rgb(tone) + haze * 0.35 * shaft[..., None] * rgb(0xb07040)
+        # Bark catches a little warm light on the side facing the shaft.
+        edge = np.clip(trunks - np.roll(trunks, 2, axis=1), 0.0, 1.0)
+        colour = colour + (edge * shaft * 0.18)[..., None] * rgb(0xd08a50)
         image = image * (1.0 - trunks[..., None]) + colour * trunks[..., None]
 
     # Canopy: a ragged dark fringe across the top with the gap where the light comes in.
     leaves = fbm(rng, width, height, 60.0, 5)
-    canopy_edge = 0.09 + 0.09 * leaves + 0.12 * np.exp(-((xs - light_x) / 0.09) ** 2) * -1.0
+    canopy_edge = 0.1 + 0.11 * leaves - 0.12 * np.exp(-((xs - light_x - 0.1) / 0.08) ** 2)
     canopy = smoothstep(canopy_edge + 0.02, canopy_edge - 0.02, ys)
     image = image * (1.0 - 0.92 * canopy[..., None]) + rgb(0x040505) * 0.92 * canopy[..., None]
 

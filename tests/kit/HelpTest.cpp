@@ -71,6 +71,7 @@ struct HelpBarFixture : ::testing::Test
     void SetUp() override
     {
         editor.setBounds (0, 0, 600, 300);
+        editor.setVisible (true);
         for (auto* c : std::initializer_list<juce::Component*> { &helped, &namedSlider, &unnamedBox, &tooltipOnly, &captioned, &icon, &bar })
             editor.addAndMakeVisible (c);
 
@@ -114,7 +115,8 @@ struct HelpBarFixture : ::testing::Test
 TEST_F (HelpBarFixture, SliderInsideHelpedComponentShowsItsHelpAndTheSlidersValue)
 {
     hover (40, 40);
-    ASSERT_EQ (editor.getComponentAt (40, 40), &innerSlider);
+    auto* hit = editor.getComponentAt (40, 40);
+    ASSERT_TRUE (hit == &innerSlider || innerSlider.isParentOf (hit)); // the slider or its value box
     expectHelp ("Abyss", "Amount of the reversed reverb and sub-octave", "42");
 }
 

@@ -11,7 +11,7 @@ namespace
 using kit_testing::mouseEvent;
 
 /** A vary slider wired to a plain float range, counting its gestures. */
-struct VaryFixture : ::testing::Test
+struct VarySliderGestures : ::testing::Test
 {
     juce::Component parent;
     zt::VarySlider slider;
@@ -46,7 +46,7 @@ struct VaryFixture : ::testing::Test
     }
 };
 
-TEST_F (VaryFixture, AltDragSetsTheRangeByDistance)
+TEST_F (VarySliderGestures, AltDragSetsTheRangeByDistance)
 {
     const std::tuple<float, float, bool, float> cases[] {
         // start range, vertical move (negative is up), shift, expected range
@@ -70,7 +70,7 @@ TEST_F (VaryFixture, AltDragSetsTheRangeByDistance)
     EXPECT_FALSE (slider.isEditingVary());
 }
 
-TEST_F (VaryFixture, AltDragNeedsBothRangeHooksAndAnEnabledSlider)
+TEST_F (VarySliderGestures, AltDragNeedsBothRangeHooksAndAnEnabledSlider)
 {
     slider.setEnabled (false);
     altDrag (0.0f, -100.0f, false);
@@ -85,7 +85,7 @@ TEST_F (VaryFixture, AltDragNeedsBothRangeHooksAndAnEnabledSlider)
     slider.mouseUp (mouseEvent (slider, down, juce::ModifierKeys::altModifier, down));
 }
 
-TEST_F (VaryFixture, AltDoubleClickClearsOnlyTheRange)
+TEST_F (VarySliderGestures, AltDoubleClickClearsOnlyTheRange)
 {
     range = 0.3f;
     const juce::Point<float> at (50.0f, 50.0f);
@@ -102,7 +102,7 @@ TEST_F (VaryFixture, AltDoubleClickClearsOnlyTheRange)
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);  // a plain double-click resets the value
 }
 
-TEST_F (VaryFixture, RefreshMirrorsRangeAndLiveIntoProperties)
+TEST_F (VarySliderGestures, RefreshMirrorsRangeAndLiveIntoProperties)
 {
     range = 0.2f;
     live = -0.5f;
@@ -115,7 +115,7 @@ TEST_F (VaryFixture, RefreshMirrorsRangeAndLiveIntoProperties)
     EXPECT_EQ ((double) slider.getProperties()[zt::props::varyLive], 0.0);
 }
 
-TEST_F (VaryFixture, VaryTextShowsWholePercent)
+TEST_F (VarySliderGestures, VaryTextShowsWholePercent)
 {
     const std::pair<float, const char*> cases[] { { 0.25f, "Vary \xc2\xb1" "25 %" }, { 0.0f, "Vary \xc2\xb1" "0 %" }, { 0.126f, "Vary \xc2\xb1" "13 %" } };
     for (const auto& [r, text] : cases)
