@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int galleryWidth = 1280;
-constexpr int galleryHeight = 1330;
+constexpr int galleryHeight = 1180;
 
 const juce::StringArray iconNames { "undo", "redo", "previous", "next", "left", "right", "save",
                                     "dice", "info", "power", "folder", "add", "close" };
@@ -87,7 +87,7 @@ public:
         paintKnobTexts (g);
         paintPainters (g);
         paintFonts (g);
-        paintMenu (g, { 980, 860, 250, 104 });
+        paintMenu (g, { 980, 830, 250, 124 });
         paintBackdrop (g);
     }
 
@@ -160,7 +160,7 @@ private:
     {
         struct Spec { int role; int preview; double value; double vary; bool mod; bool bipolar; bool enabled; int arc; const char* name; bool pill; };
         const Spec specs[] {
-            { 0, 0, 0.62, 0.0, false, false, true, -1, "CUTOFF", true },
+            { 0, 0, 0.62, 0.0, false, false, true, -1, "Cutoff", true },
             { 0, 1, 0.62, 0.0, false, false, true, -1, "Hover", false },
             { 0, 2, 0.62, 0.0, false, false, true, -1, "Pressed", true },
             { 0, 3, 0.62, 0.0, false, false, true, -1, "Focused", false },
@@ -207,7 +207,7 @@ private:
             slider->setBounds (x + (int) (m.cellWidth - m.diameter) / 2, 436 + (int) m.knobTop, (int) m.diameter, (int) m.diameter);
             addAndMakeVisible (*slider);
             knobs.push_back ({ std::move (slider), s.name, s.pill });
-            x += (int) m.cellWidth - 24;
+            x += (int) m.cellWidth - 8;
         }
     }
 
@@ -223,7 +223,7 @@ private:
             buttons.push_back (std::move (b));
         };
 
-        const auto y = 1130;
+        const auto y = 980;
         addButton ("RANDOM", { 24, y, 96, 26 }, nullptr);
         addButton ("Hovered", { 128, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonOver); });
         addButton ("Pressed", { 232, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonDown); });
@@ -246,7 +246,7 @@ private:
         const auto addToggle = [this] (const juce::String& text, int x, bool on, bool enabled)
         {
             auto t = std::make_unique<juce::ToggleButton> (text);
-            t->setBounds (x, 1170, 130, 22);
+            t->setBounds (x, 1020, 130, 22);
             t->setToggleState (on, juce::dontSendNotification);
             t->setEnabled (enabled);
             addAndMakeVisible (*t);
@@ -258,7 +258,7 @@ private:
 
         combo.addItemList ({ "Rain of glass", "Kalimba tines", "Music box" }, 1);
         combo.setSelectedId (2, juce::dontSendNotification);
-        combo.setBounds (440, 1168, 180, 26);
+        combo.setBounds (440, 1018, 180, 26);
         addAndMakeVisible (combo);
 
         const auto addLinear = [this] (juce::Slider::SliderStyle style, double lo, double v, juce::Rectangle<int> r)
@@ -270,17 +270,17 @@ private:
             addAndMakeVisible (*s);
             linears.push_back (std::move (s));
         };
-        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1166, 150, 30 });
-        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1166, 150, 30 });
-        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1210, 200, 20 });
-        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1202, 30, 90 });
-        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1206, 20, 84 });
+        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1016, 150, 30 });
+        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1016, 150, 30 });
+        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1060, 200, 20 });
+        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1052, 30, 90 });
+        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1056, 20, 84 });
 
         auto boxed = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
         boxed->setRange (0.0, 100.0, 0.1);
         boxed->setValue (42.5, juce::dontSendNotification);
         boxed->setTextValueSuffix (" ms");
-        boxed->setBounds (320, 1210, 260, 24);
+        boxed->setBounds (320, 1060, 260, 24);
         addAndMakeVisible (*boxed);
         linears.push_back (std::move (boxed));
     }
