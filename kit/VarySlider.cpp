@@ -91,13 +91,13 @@ void VarySlider::timerCallback()
 
     const auto range = (double) getVaryRange();
     const auto live = getLive != nullptr ? (double) getLive() : 0.0;
-    auto& properties = getProperties();
+    auto& stored = getProperties();
     const std::equal_to<double> same;
-    if (! same (range, (double) properties.getWithDefault (props::varyRange, 0.0))
-        || ! same (live, (double) properties.getWithDefault (props::varyLive, 0.0)))
+    if (! same (range, (double) stored.getWithDefault (props::varyRange, 0.0))
+        || ! same (live, (double) stored.getWithDefault (props::varyLive, 0.0)))
     {
-        properties.set (props::varyRange, range);
-        properties.set (props::varyLive, live);
+        stored.set (props::varyRange, range);
+        stored.set (props::varyLive, live);
         repaint();
     }
 }

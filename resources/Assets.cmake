@@ -30,8 +30,10 @@ set(QT_ASSET_FILES "")
 set(QT_ASSETS_MISSING "")
 
 # name | source file | optional variable-axis settings
-set(npm ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules/@fontsource)
-set(npmvar ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules/@fontsource-variable)
+set(QT_NPM_FONTS ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules CACHE PATH
+    "Where scripts/setup.sh installed the npm font packages")
+set(npm ${QT_NPM_FONTS}/@fontsource)
+set(npmvar ${QT_NPM_FONTS}/@fontsource-variable)
 set(QT_FONTS
     "ArchivoRegular|${npm}/archivo/files/archivo-latin-400-normal.woff|-"
     "ArchivoMedium|${npm}/archivo/files/archivo-latin-500-normal.woff|-"

@@ -84,8 +84,12 @@ TEST (Fonts, DefaultFamilyMapsStylesToArchivoCuts)
         { "Bold Oblique", Face::archivoItalic },
     };
     for (const auto& [style, face] : cases)
+    {
         if (auto expected = zt::getTypeface (face))
+        {
             EXPECT_EQ (lf.getTypefaceForFont (juce::Font (sans, style, 12.0f)), expected) << style;
+        }
+    }
 
     // Another family is left to JUCE.
     EXPECT_NE (lf.getTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, 0)),
