@@ -141,27 +141,17 @@ namespace
         if (! s.hasModulation)
             return;
 
-        auto from = k.valueAngle;
-        auto to = juce::jlimit (s.startAngle, s.endAngle, k.valueAngle + s.modDepth * k.range);
-        float width = 1.6f * k.d, radius = 29.2f * k.d;
-
+        const auto arc = modulationArc (k.valueAngle, juce::jlimit (s.startAngle, s.endAngle, k.valueAngle + s.modDepth * k.range),
+                                        s.startAngle, s.endAngle, s.readableModulation);
+        auto width = 1.6f * k.d, radius = 29.2f * k.d;
         if (s.readableModulation)
         {
             width = juce::jmax (2.6f * k.d, 2.0f);
             radius = juce::jmin (k.m / 2.0f - width / 2.0f, 29.0f * k.d);
-            // A short arc would vanish under the value dot, so it is widened to a readable minimum.
-            const auto minimum = juce::jmin (0.13962634f, k.range);
-            const auto length = std::abs (to - from);
-            if (length < minimum && length > 1.0e-5f)
-            {
-                const auto middle = juce::jlimit (s.startAngle + minimum / 2.0f, s.endAngle - minimum / 2.0f, (from + to) / 2.0f);
-                from = middle - minimum / 2.0f;
-                to = middle + minimum / 2.0f;
-            }
         }
 
         g.setColour (s.modColour);
-        strokeArc (g, k.c, radius, from, to, width);
+        strokeArc (g, k.c, radius, arc.getStart(), arc.getEnd(), width);
         g.setColour (cream);
         dot (g, polar (k.c, radius, juce::jlimit (s.startAngle, s.endAngle, k.valueAngle + s.modValue * s.modDepth * k.range)), 2.4f * k.d);
     }
@@ -268,6 +258,22 @@ namespace
         g.setColour (accent.withAlpha (0.85f));
         g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (k.c), t);
     }
+}
+
+juce::Range<float> modulationArc (float from, float to, float startAngle, float endAngle, bool readable)
+{
+    const auto lo = juce::jmin (from, to), hi = juce::jmax (from, to);
+    if (! readable)
+        return { lo, hi };
+
+    // A short arc would vanish under the value dot, so it is widened to a readable minimum.
+    const auto minimum = juce::jmin (0.13962634f, endAngle - startAngle);
+    const auto length = hi - lo;
+    if (length >= minimum || length <= 1.0e-5f)
+        return { lo, hi };
+
+    const auto middle = juce::jlimit (startAngle + minimum / 2.0f, endAngle - minimum / 2.0f, (lo + hi) / 2.0f);
+    return { middle - minimum / 2.0f, middle + minimum / 2.0f };
 }
 
 KnobRoleMetrics knobRoleMetrics (int role)

@@ -35,6 +35,10 @@ KnobState knobStateOf (juce::Slider& slider, float position, float startAngle, f
 /** Whether a slider's fill starts at its centre: the bipolar property, else a range around 0. */
 bool isBipolar (const juce::Slider& slider);
 
+/** The angles of a modulation arc from `from` to `to`; when readable, an arc shorter than
+    8 degrees (but not empty) is widened to 8 degrees around its middle, kept inside start..end. */
+juce::Range<float> modulationArc (float from, float to, float startAngle, float endAngle, bool readable);
+
 /** Paints a machined knob into the rectangle; all lengths follow its 60-unit design grid. */
 void paintKnob (juce::Graphics& g, juce::Rectangle<float> area, const KnobState& state, int role);
 

@@ -66,14 +66,20 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const juce::Stri
                             title, u, juce::Justification::centredLeft, 0);
 }
 
+juce::Font sectionCaptionFont (const juce::String& upperCaseText, float areaWidth, float u)
+{
+    const auto font = headingFont (11.5f * u);
+    const auto textWidth = font.getStringWidthFloat (upperCaseText);
+    if (areaWidth > 0.0f && textWidth > areaWidth)
+        return headingFont (juce::jmax (areaWidth * 11.5f * u / textWidth, 9.0f * u));
+    return font;
+}
+
 void drawSectionCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float u,
                          juce::Justification justification, int style)
 {
     const auto upper = text.toUpperCase();
-    auto font = headingFont (11.5f * u);
-    const auto textWidth = font.getStringWidthFloat (upper);
-    if (area.getWidth() > 0.0f && textWidth > area.getWidth())
-        font = headingFont (juce::jmax (area.getWidth() * 11.5f * u / textWidth, 9.0f * u));
+    const auto font = sectionCaptionFont (upper, area.getWidth(), u);
 
     g.setColour (style == 1 ? juce::Colour (0xffcbb89f) : taupe);
     g.setFont (font);

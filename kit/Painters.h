@@ -14,6 +14,9 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const juce::Stri
 void drawSectionCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float u,
                          juce::Justification justification, int style);
 
+/** The caption font: headingFont at 11.5 u, shrunk to fit the width but never below 9 u. */
+juce::Font sectionCaptionFont (const juce::String& upperCaseText, float areaWidth, float u);
+
 /** A coloured tab over one band of a section. */
 void drawBandTab (juce::Graphics& g, juce::Rectangle<float> area, float radius, juce::Colour colour, bool active,
                   const juce::String& title, const juce::Font& font, float u);
