@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int galleryWidth = 1280;
-constexpr int galleryHeight = 1180;
+constexpr int galleryHeight = 1312;
 
 const juce::StringArray iconNames { "undo", "redo", "previous", "next", "left", "right", "save",
                                     "dice", "info", "power", "folder", "add", "close" };
@@ -87,7 +87,7 @@ public:
         paintKnobTexts (g);
         paintPainters (g);
         paintFonts (g);
-        paintMenu (g, { 980, 830, 250, 124 });
+        paintMenu (g, { 980, 942, 250, 124 });
         paintBackdrop (g);
     }
 
@@ -158,34 +158,48 @@ private:
 
     void addKnobs()
     {
-        struct Spec { int role; int preview; double value; double vary; bool mod; bool bipolar; bool enabled; int arc; const char* name; bool pill; };
+        struct Spec { int role; int preview; double value; double vary; bool mod; bool bipolar; bool enabled; int arc; const char* name; bool pill; bool newRow; };
         const Spec specs[] {
-            { 0, 0, 0.62, 0.0, false, false, true, -1, "Cutoff", true },
-            { 0, 1, 0.62, 0.0, false, false, true, -1, "Hover", false },
-            { 0, 2, 0.62, 0.0, false, false, true, -1, "Pressed", true },
-            { 0, 3, 0.62, 0.0, false, false, true, -1, "Focused", false },
-            { 0, 0, 0.45, 0.18, false, false, true, -1, "Vary", true },
-            { 0, 0, 0.35, 0.0, true, false, true, -1, "Mod", true },
-            { 1, 0, 0.0, 0.0, false, true, true, 1, "Pan", true },
-            { 1, 1, 0.8, 0.0, false, true, true, 3, "Pan hover", false },
-            { 1, 0, 0.3, 0.25, false, false, true, 4, "Decay", true },
-            { 1, 0, 0.3, 0.0, false, false, false, -1, "Disabled", true },
-            { 2, 0, 0.7, 0.0, false, false, true, 2, "Width", true },
-            { 2, 2, 0.4, 0.1, false, false, true, -1, "Tune", false },
-            { 2, 3, 0.9, 0.3, false, false, true, 0, "Mix", true },
-            { 2, 0, 0.0, 0.0, false, false, true, -1, "Zero", true },
+            // every role at rest, hovered, pressed and focused
+            { 0, 0, 0.62, 0.0, false, false, true, -1, "Cutoff", true, false },
+            { 0, 1, 0.62, 0.0, false, false, true, -1, "Cutoff", false, false },
+            { 0, 2, 0.62, 0.0, false, false, true, -1, "Cutoff", true, false },
+            { 0, 3, 0.62, 0.0, false, false, true, -1, "Focused", true, false },
+            { 1, 0, 0.3, 0.0, false, false, true, -1, "Decay", true, false },
+            { 1, 1, 0.3, 0.0, false, false, true, -1, "Decay", false, false },
+            { 1, 2, 0.3, 0.0, false, false, true, -1, "Decay", true, false },
+            { 1, 3, 0.3, 0.0, false, false, true, -1, "Focused", true, false },
+            { 2, 0, 0.7, 0.0, false, false, true, -1, "Width", true, false },
+            { 2, 1, 0.7, 0.0, false, false, true, -1, "Width", false, false },
+            { 2, 2, 0.7, 0.0, false, false, true, -1, "Width", true, false },
+            { 2, 3, 0.7, 0.0, false, false, true, -1, "Focused", true, false },
+            // vary ring, modulation, bipolar, section arcs, disabled, minimum
+            { 0, 0, 0.45, 0.18, false, false, true, -1, "Vary", true, true },
+            { 0, 0, 0.9, 0.3, false, false, true, -1, "Vary clamped", true, false },
+            { 0, 0, 0.35, 0.0, true, false, true, -1, "Modulation", true, false },
+            { 1, 0, 0.0, 0.0, false, true, true, 1, "Pan centre", true, false },
+            { 1, 1, 0.6, 0.0, false, true, true, 3, "Pan", false, false },
+            { 1, 0, 0.3, 0.25, false, false, true, 4, "Section arc", true, false },
+            { 1, 0, 0.3, 0.0, false, false, false, -1, "Disabled", true, false },
+            { 2, 0, 0.4, 0.1, false, false, true, 2, "Tune", true, false },
+            { 2, 0, 0.0, 0.0, false, false, true, -1, "Zero", true, false },
         };
 
-        auto x = 24;
+        auto x = 24, y = 436;
         for (const auto& s : specs)
         {
             const auto m = zt::knobRoleMetrics (s.role);
+            if (s.newRow)
+            {
+                x = 24;
+                y += 112;
+            }
             auto slider = std::make_unique<zt::VarySlider>();
             slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
             slider->setRotaryParameters (juce::MathConstants<float>::pi * 1.2f, juce::MathConstants<float>::pi * 2.8f, true);
             slider->setRange (s.bipolar ? -1.0 : 0.0, 1.0, 0.0);
-            slider->setValue (s.bipolar ? s.value * 2.0 - 1.0 + (s.value > 0.0 ? 0.0 : 1.0) : s.value, juce::dontSendNotification);
+            slider->setValue (s.value, juce::dontSendNotification);
             slider->setDoubleClickReturnValue (true, s.bipolar ? 0.0 : 0.5);
             slider->textFromValueFunction = [] (double v) { return juce::String (v * 100.0, 1) + " %"; };
             auto& p = slider->getProperties();
@@ -204,7 +218,7 @@ private:
             if (s.arc >= 0)
                 p.set (zt::props::arcColour, (int) zt::sectionColour (s.arc).getARGB());
             slider->setEnabled (s.enabled);
-            slider->setBounds (x + (int) (m.cellWidth - m.diameter) / 2, 436 + (int) m.knobTop, (int) m.diameter, (int) m.diameter);
+            slider->setBounds (x + (int) (m.cellWidth - m.diameter) / 2, y + (int) m.knobTop, (int) m.diameter, (int) m.diameter);
             addAndMakeVisible (*slider);
             knobs.push_back ({ std::move (slider), s.name, s.pill });
             x += (int) m.cellWidth - 8;
@@ -223,7 +237,7 @@ private:
             buttons.push_back (std::move (b));
         };
 
-        const auto y = 980;
+        const auto y = 1092;
         addButton ("RANDOM", { 24, y, 96, 26 }, nullptr);
         addButton ("Hovered", { 128, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonOver); });
         addButton ("Pressed", { 232, y, 96, 26 }, [] (auto& b) { b.setState (juce::Button::buttonDown); });
@@ -246,7 +260,7 @@ private:
         const auto addToggle = [this] (const juce::String& text, int x, bool on, bool enabled)
         {
             auto t = std::make_unique<juce::ToggleButton> (text);
-            t->setBounds (x, 1020, 130, 22);
+            t->setBounds (x, 1132, 130, 22);
             t->setToggleState (on, juce::dontSendNotification);
             t->setEnabled (enabled);
             addAndMakeVisible (*t);
@@ -258,7 +272,7 @@ private:
 
         combo.addItemList ({ "Rain of glass", "Kalimba tines", "Music box" }, 1);
         combo.setSelectedId (2, juce::dontSendNotification);
-        combo.setBounds (440, 1018, 180, 26);
+        combo.setBounds (440, 1130, 180, 26);
         addAndMakeVisible (combo);
 
         const auto addLinear = [this] (juce::Slider::SliderStyle style, double lo, double v, juce::Rectangle<int> r)
@@ -270,17 +284,28 @@ private:
             addAndMakeVisible (*s);
             linears.push_back (std::move (s));
         };
-        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1016, 150, 30 });
-        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1016, 150, 30 });
-        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1060, 200, 20 });
-        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1052, 30, 90 });
-        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1056, 20, 84 });
+        addLinear (juce::Slider::LinearHorizontal, 0.0, 0.7, { 640, 1128, 150, 30 });
+        addLinear (juce::Slider::LinearHorizontal, -1.0, -0.4, { 800, 1128, 150, 30 });
+        addLinear (juce::Slider::LinearBar, 0.0, 0.55, { 24, 1172, 200, 20 });
+        addLinear (juce::Slider::LinearVertical, 0.0, 0.3, { 240, 1164, 30, 90 });
+        addLinear (juce::Slider::LinearBarVertical, 0.0, 0.6, { 280, 1168, 20, 84 });
+
+        for (int role = 0; role < 3; ++role)
+        {
+            auto hero = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+            hero->setRange (0.0, 1.0);
+            hero->setValue (0.3 + 0.2 * role, juce::dontSendNotification);
+            hero->getProperties().set (zt::props::knobRole, role);
+            hero->setBounds (720 + role * 130, 1152, 110, 110);
+            addAndMakeVisible (*hero);
+            linears.push_back (std::move (hero));
+        }
 
         auto boxed = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
         boxed->setRange (0.0, 100.0, 0.1);
         boxed->setValue (42.5, juce::dontSendNotification);
         boxed->setTextValueSuffix (" ms");
-        boxed->setBounds (320, 1060, 260, 24);
+        boxed->setBounds (320, 1172, 260, 24);
         addAndMakeVisible (*boxed);
         linears.push_back (std::move (boxed));
     }
@@ -301,7 +326,7 @@ private:
 
     void paintKnobPanel (juce::Graphics& g) const
     {
-        zt::drawPanel (g, { 12.0f, 400.0f, (float) galleryWidth - 24.0f, 150.0f }, "Knobs: roles, states, vary, modulation", 1.0f);
+        zt::drawPanel (g, { 12.0f, 400.0f, (float) galleryWidth - 24.0f, 262.0f }, "Knobs: large, medium, small at rest, hovered, pressed, focused; vary, modulation, bipolar", 1.0f);
     }
 
     void paintKnobTexts (juce::Graphics& g) const
@@ -322,7 +347,7 @@ private:
 
     void paintPainters (juce::Graphics& g) const
     {
-        const auto top = 580.0f;
+        const auto top = 692.0f;
         zt::drawPanel (g, { 12.0f, top, 400.0f, 300.0f }, "Panel with caption", 1.0f);
         zt::drawPanel (g, { 24.0f, top + 40.0f, 170.0f, 90.0f }, {}, 1.0f);
         zt::drawSectionCaption (g, { 210.0f, top + 40.0f, 190.0f, 20.0f }, "Light caption", 1.0f, juce::Justification::centredLeft, 1);
@@ -366,7 +391,7 @@ private:
             { zt::monoFont (14.0f), "monoFont: -12.4 dB 440 Hz" },
             { zt::monoFont (14.0f, true), "monoFont medium: 2.40 kHz" },
         };
-        auto y = 720.0f;
+        auto y = 832.0f;
         for (const auto& s : samples)
         {
             g.setFont (s.font);
@@ -402,7 +427,7 @@ private:
     {
         const auto image = zt::getBackdrop (360, 240);
         if (image.isValid())
-            g.drawImageAt (image, 900, 580);
+            g.drawImageAt (image, 900, 692);
     }
 
     ambient::LookAndFeel lookAndFeel;
