@@ -40,6 +40,10 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 fonts_dir="$(dirname "$0")/../resources/fonts"
 if [ ! -f "$fonts_dir/node_modules/.package-lock.json" ] || ! cmp -s "$fonts_dir/package-lock.json" "$fonts_dir/node_modules/.lock-installed"; then
-    npm ci --prefix "$fonts_dir" --no-audit --no-fund --ignore-scripts
-    cp "$fonts_dir/package-lock.json" "$fonts_dir/node_modules/.lock-installed"
+    # Without them the build still succeeds and the editor falls back to JUCE's default font.
+    if npm ci --prefix "$fonts_dir" --no-audit --no-fund --ignore-scripts; then
+        cp "$fonts_dir/package-lock.json" "$fonts_dir/node_modules/.lock-installed"
+    else
+        echo "warning: the npm font packages could not be installed; the UI falls back to default fonts" >&2
+    fi
 fi

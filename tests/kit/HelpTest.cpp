@@ -161,10 +161,11 @@ TEST_F (HelpBarFixture, TheBarItselfNeverTakesTheMouse)
     EXPECT_NE (editor.getComponentAt (300, 285), &bar);
 }
 
-TEST_F (HelpBarFixture, TimerResolvesTheRealMouseWithinFiftyMilliseconds)
+TEST_F (HelpBarFixture, TimerReturnsToIdleWhenTheMouseIsOverNoneOfOurs)
 {
-    // No window is on screen, so the main mouse source is over none of ours: the idle state.
+    // No window of ours is on screen, so the main mouse source is over none of our components.
     hover (40, 40);
+    ASSERT_EQ (bar.name, "Abyss");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
     expectHelp ("", "", "");
 }
