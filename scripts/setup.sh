@@ -31,7 +31,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# The UI's Archivo cuts come from npm; the versions are pinned in resources/fonts/package-lock.json.
+# The UI's Archivo cuts and Sora Medium come from npm, pinned in resources/fonts/package-lock.json.
 # npm ships separately from Debian's nodejs on some machines, so install it only when missing.
 if ! command -v npm >/dev/null 2>&1; then
     sudo=""
