@@ -1,4 +1,5 @@
 #include "kit/Backdrop.h"
+#include "kit/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,12 @@ TEST (BackdropCache, NullForNonPositiveSizesOrMissingSource)
 
 TEST (Backdrop, EmbeddedPictureIsDarkBelowAndLitAbove)
 {
-#if QT_ALL_ASSETS_EMBEDDED
+    if (! zt::findResource ("backdrop_jpg").exists())
+    {
+        ASSERT_FALSE (QT_ALL_ASSETS_EMBEDDED) << "the normal build embeds the backdrop";
+        GTEST_SKIP() << "built without the backdrop picture";
+    }
+
     const auto image = zt::getBackdrop (384, 256);
     ASSERT_TRUE (image.isValid());
     EXPECT_TRUE (image == zt::getBackdrop (384, 256));
@@ -81,9 +87,6 @@ TEST (Backdrop, EmbeddedPictureIsDarkBelowAndLitAbove)
     };
     EXPECT_LT (meanBrightness (171, 256), 0.06);                           // almost black lower third
     EXPECT_GT (meanBrightness (0, 85), 2.0 * meanBrightness (171, 256));   // light from above
-#else
-    GTEST_SKIP() << "built without the backdrop picture";
-#endif
 }
 
 } // namespace
