@@ -158,8 +158,8 @@ private:
 
     void addKnobs()
     {
-        struct Spec { int role; int preview; double value; double vary; bool mod; bool bipolar; bool enabled; int arc; const char* name; bool pill; bool newRow; };
-        const Spec specs[] {
+        struct KnobCase { int role; int preview; double value; double vary; bool mod; bool bipolar; bool enabled; int arc; const char* name; bool pill; bool newRow; };
+        const KnobCase cases[] {
             // every role at rest, hovered, pressed and focused
             { 0, 0, 0.62, 0.0, false, false, true, -1, "Cutoff", true, false },
             { 0, 1, 0.62, 0.0, false, false, true, -1, "Cutoff", false, false },
@@ -186,7 +186,7 @@ private:
         };
 
         auto x = 24, y = 436;
-        for (const auto& s : specs)
+        for (const auto& s : cases)
         {
             const auto m = zt::knobRoleMetrics (s.role);
             if (s.newRow)
