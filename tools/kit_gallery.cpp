@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int galleryWidth = 1280;
-constexpr int galleryHeight = 1312;
+constexpr int galleryHeight = 1420;
 
 const juce::StringArray iconNames { "undo", "redo", "previous", "next", "left", "right", "save",
                                     "dice", "info", "power", "folder", "add", "close" };
@@ -62,6 +62,8 @@ public:
         addDarkWidgets();
         addKnobs();
         addWidgets();
+
+        addDialogRow();
 
         helpBar.idleText = "arrhythmic atmospheres, two layers";
         helpBar.name = "Cutoff";
@@ -310,6 +312,23 @@ private:
         linears.push_back (std::move (boxed));
     }
 
+    /** A text editor as the preset name field uses it, and scroll bars. */
+    void addDialogRow()
+    {
+        editor.setText ("Tines at Dusk");
+        editor.setBounds (24, 1300, 220, 26);
+        addAndMakeVisible (editor);
+
+        scrollBar.setRangeLimits (0.0, 100.0);
+        scrollBar.setCurrentRange (30.0, 25.0);
+        scrollBar.setBounds (264, 1290, 10, 90);
+        addAndMakeVisible (scrollBar);
+        horizontalBar.setRangeLimits (0.0, 100.0);
+        horizontalBar.setCurrentRange (10.0, 40.0);
+        horizontalBar.setBounds (24, 1340, 220, 10);
+        addAndMakeVisible (horizontalBar);
+    }
+
     void paintIconLegend (juce::Graphics& g) const
     {
         g.setFont (zt::uiFont (11.0f));
@@ -439,6 +458,8 @@ private:
     std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
     std::vector<std::unique_ptr<juce::Slider>> linears;
     juce::ComboBox combo;
+    juce::TextEditor editor;
+    juce::ScrollBar scrollBar { true }, horizontalBar { false };
     zt::HelpBar helpBar, idleBar;
 };
 
