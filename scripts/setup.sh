@@ -13,6 +13,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     lame locales
+    fonts-sora fonts-jetbrains-mono
+    python3 python3-fonttools python3-brotli python3-numpy python3-pil
+    nodejs
 )
 
 missing=()
@@ -26,4 +29,21 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# The UI's Archivo cuts and Sora Medium come from npm, pinned in resources/fonts/package-lock.json.
+# npm ships separately from Debian's nodejs on some machines, so install it only when missing.
+if ! command -v npm >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
+fi
+fonts_dir="$(dirname "$0")/../resources/fonts"
+if [ ! -f "$fonts_dir/node_modules/.package-lock.json" ] || ! cmp -s "$fonts_dir/package-lock.json" "$fonts_dir/node_modules/.lock-installed"; then
+    # Without them the build still succeeds and the editor falls back to JUCE's default font.
+    if npm ci --prefix "$fonts_dir" --no-audit --no-fund --ignore-scripts; then
+        cp "$fonts_dir/package-lock.json" "$fonts_dir/node_modules/.lock-installed"
+    else
+        echo "warning: the npm font packages could not be installed; the UI falls back to default fonts" >&2
+    fi
 fi

@@ -1,0 +1,99 @@
+#include "kit/Fonts.h"
+#include "kit/LookAndFeel.h"
+#include "kit/Resources.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using zt::Face;
+
+struct FaceCase
+{
+    Face face;
+    juce::Font (*getter)();
+    const char* family;
+};
+
+const FaceCase faceCases[] {
+    { Face::archivoRegular, [] { return zt::uiFont (12.0f); }, "Archivo" },
+    { Face::archivoMedium, [] { return zt::uiMediumFont (12.0f); }, "Archivo" },
+    { Face::archivoItalic, [] { return zt::uiItalicFont (12.0f); }, "Archivo" },
+    { Face::archivoExpandedSemiBold, [] { return zt::titleFont (12.0f); }, "Archivo" },
+    { Face::soraLight, [] { return zt::brandFont (12.0f, -3); }, "Sora" },
+    { Face::soraRegular, [] { return zt::brandFont (12.0f, 1); }, "Sora" },
+    { Face::soraMedium, [] { return zt::brandFont (12.0f, 2); }, "Sora" },
+    { Face::soraSemiBold, [] { return zt::brandFont (12.0f, 7); }, "Sora" },
+    { Face::monoRegular, [] { return zt::monoFont (12.0f); }, "JetBrains Mono" },
+    { Face::monoMedium, [] { return zt::monoFont (12.0f, true); }, "JetBrains Mono" },
+};
+
+TEST (Fonts, EachGetterUsesItsEmbeddedTypefaceOrFallsBackToTheDefault)
+{
+    for (const auto& c : faceCases)
+    {
+        const auto font = c.getter();
+        EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
+        if (auto typeface = zt::getTypeface (c.face))
+        {
+            EXPECT_EQ (font.getTypefacePtr(), typeface) << zt::resourceNameOf (c.face);
+            EXPECT_TRUE (typeface->getName().startsWith (c.family)) << typeface->getName();
+        }
+        else
+        {
+            std::cout << "falls back to the default font: " << zt::resourceNameOf (c.face) << '\n';
+            EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        }
+    }
+}
+
+TEST (Fonts, EveryTypefaceLoadsFromTheEmbeddedData)
+{
+#if QT_ALL_ASSETS_EMBEDDED
+    for (const auto& c : faceCases)
+    {
+        EXPECT_TRUE (zt::findResource (zt::resourceNameOf (c.face)).exists()) << zt::resourceNameOf (c.face);
+        EXPECT_NE (zt::getTypeface (c.face), nullptr) << zt::resourceNameOf (c.face);
+    }
+    // Distinct cuts really are distinct: the expanded title is wider, the medium heavier.
+    const auto width = [] (const juce::Font& f) { return f.getStringWidthFloat ("QUORVELLE"); };
+    EXPECT_GT (width (zt::titleFont (20.0f)), 1.1f * width (zt::uiFont (20.0f)));
+    EXPECT_NE (zt::getTypeface (Face::soraLight), zt::getTypeface (Face::soraSemiBold));
+#else
+    GTEST_SKIP() << "this build left some fonts out; the fallback test shows which";
+#endif
+}
+
+TEST (Fonts, HeadingAndBrandWordFontsAreScaledAndSpaced)
+{
+    EXPECT_FLOAT_EQ (zt::headingFont (10.0f).getHeight(), 8.6f);
+    EXPECT_FLOAT_EQ (zt::headingFont (10.0f).getExtraKerningFactor(), 0.24f);
+    EXPECT_FLOAT_EQ (zt::brandWordFont (10.0f).getHeight(), 7.4f);
+    EXPECT_FLOAT_EQ (zt::brandWordFont (10.0f).getExtraKerningFactor(), 0.34f);
+}
+
+TEST (Fonts, DefaultFamilyMapsStylesToArchivoCuts)
+{
+    zt::LookAndFeel lf;
+    const auto sans = juce::Font::getDefaultSansSerifFontName();
+    const std::pair<juce::String, Face> cases[] {
+        { "Regular", Face::archivoRegular },
+        { "Bold", Face::archivoMedium },
+        { "Italic", Face::archivoItalic },
+        { "Bold Oblique", Face::archivoItalic },
+    };
+    for (const auto& [style, face] : cases)
+    {
+        if (auto expected = zt::getTypeface (face))
+        {
+            EXPECT_EQ (lf.getTypefaceForFont (juce::Font (sans, style, 12.0f)), expected) << style;
+        }
+    }
+
+    // Another family is left to JUCE.
+    EXPECT_NE (lf.getTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, 0)),
+               zt::getTypeface (Face::archivoRegular));
+}
+
+} // namespace
