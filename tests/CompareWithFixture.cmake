@@ -1,0 +1,10 @@
+# Runs a program and fails unless it prints exactly what the fixture file holds.
+execute_process(COMMAND ${TOOL} OUTPUT_VARIABLE printed RESULT_VARIABLE failed)
+file(READ "${FIXTURE}" expected)
+if(failed)
+    message(FATAL_ERROR "the program failed: ${failed}")
+endif()
+if(NOT printed STREQUAL expected)
+    message(FATAL_ERROR "the output moved from ${FIXTURE}:\n${printed}\n--- expected ---\n${expected}")
+endif()
+message(STATUS "matches ${FIXTURE}")
