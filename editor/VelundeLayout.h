@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kit/layout/Layout.h"
+
+namespace velunde
+{
+
+/** The editor's description: source strip, the two layer boxes and six sections of knobs. */
+zt::layout::EditorSpec editorSpec();
+
+/** The knobs of the description in creation order, with their size roles (0 large, 1 medium, 2 small). */
+struct KnobEntry
+{
+    const char* id;
+    int role;
+};
+const std::vector<KnobEntry>& knobEntries();
+
+} // namespace velunde
