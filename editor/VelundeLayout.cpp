@@ -89,10 +89,11 @@ EditorSpec editorSpec()
 const std::vector<KnobEntry>& knobEntries()
 {
     static const std::vector<KnobEntry> entries {
-        { "abyss", 0 }, { "size", 0 }, { "mix", 0 },
-        { "cutoff", 2 }, { "reso", 2 }, { "l1vol", 2 }, { "l1pan", 2 }, { "l2vol", 2 }, { "l2pan", 2 },
-        { "attack", 2 }, { "decay", 2 }, { "sustain", 2 }, { "release", 2 },
-        { "velsens", 1 }, { "tune", 1 }, { "width", 1 }, { "volume", 1 },
+        { "abyss", "Amount", 0 }, { "size", "Size", 0 }, { "mix", "Mix", 0 },
+        { "cutoff", "Cutoff", 2 }, { "reso", "Reso", 2 },
+        { "l1vol", "Volume", 2 }, { "l1pan", "Pan", 2 }, { "l2vol", "Volume", 2 }, { "l2pan", "Pan", 2 },
+        { "attack", "", 2 }, { "decay", "", 2 }, { "sustain", "", 2 }, { "release", "", 2 },
+        { "velsens", "Velocity", 1 }, { "tune", "", 1 }, { "width", "", 1 }, { "volume", "", 1 },
     };
     return entries;
 }
