@@ -124,7 +124,7 @@ void Knob::paint (juce::Graphics& g)
 
     if (metrics.valueHeight <= 0.0f || (metrics.valueTop + metrics.valueHeight) * u - 0.5f > (float) getHeight())
     {
-        zt::drawKnobCaption (g, captionBox, u, slider, caption, true);
+        zt::drawKnobCaption (g, captionBox, u, slider, caption, roundsInPill (caption));
         return;
     }
 
@@ -136,8 +136,16 @@ void Knob::paint (juce::Graphics& g)
     g.drawText (displayName, captionBox.withSizeKeepingCentre (w, boxHeight), juce::Justification::centred, false);
 
     const auto showVary = slider.isEditingVary() || (slider.isMouseOverOrDragging() && altShowsVary());
-    zt::drawValuePill (g, { 0.0f, u * metrics.valueTop, w, u * metrics.valueHeight }, u, slider,
-                       showVary ? slider.getVaryText() : slider.getTextFromValue (slider.getValue()), true);
+    const auto text = showVary ? slider.getVaryText() : slider.getTextFromValue (slider.getValue());
+    zt::drawValuePill (g, { 0.0f, u * metrics.valueTop, w, u * metrics.valueHeight }, u, slider, text,
+                       roundsInPill (text));
+}
+
+bool Knob::roundsInPill (const juce::String& valueText)
+{
+    // Whole numbers read better in the small pill, but a value below ten would lose its meaning
+    // ("0.02 s" is not "0 s").
+    return std::abs (valueText.getFloatValue()) >= 10.0f;
 }
 
 bool Knob::altShowsVary() const

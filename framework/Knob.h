@@ -31,6 +31,9 @@ public:
     const juce::String& getDisplayName() const noexcept { return displayName; }
     bool hasVary() const noexcept { return varyIndex >= 0; }
 
+    /** Whether the value pill shows a value text rounded to a whole number. */
+    static bool roundsInPill (const juce::String& valueText);
+
     zt::VarySlider slider;
     juce::Label label;
 
