@@ -107,7 +107,10 @@ namespace
             EXPECT_TRUE (png.writeImageToStream (image, out));
         }
 
-        // the plug-in's embedded window goes before the window that holds it
+        // JUCE's embedding posts a resize call that holds a plain pointer to itself; with the
+        // window hidden first no new one comes, and the pending ones run before the editor goes
+        window.setVisible (false);
+        pump (300);
         window.removeChildComponent (editor.get());
         editor.reset();
         pump (100);
