@@ -108,7 +108,9 @@ juce::StringArray SectionDice::collect (const juce::String& sectionID, bool visi
     {
         if (cell.id == sectionID)
         {
-            gather (*editor, visibleOnly, cell.itemIds, canRandomize, result);
+            // the editor itself is shown by its host; only its own children can be hidden
+            for (auto* child : editor->getChildren())
+                gather (*child, visibleOnly, cell.itemIds, canRandomize, result);
             break;
         }
     }
