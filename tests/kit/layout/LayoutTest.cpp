@@ -421,3 +421,50 @@ TEST (LayoutEngine, BindParameterTagsTheComponent)
     bindParameter (c, "ftype", "type-cell");
     EXPECT_EQ (c.getProperties()[zt::props::layoutCell].toString(), "type-cell");
 }
+
+//==============================================================================
+TEST (LayoutPainting, BandDividerRunsBetweenTheBandsControls)
+{
+    const auto full = computeLayout (velunde::editorSpec());
+    auto single = full;
+    single.bandHeaders.pop_back();
+
+    const auto render = [] (const Result& layout)
+    {
+        juce::Image image (juce::Image::ARGB, 872, 592, true);
+        juce::Graphics g (image);
+        paintLayout (layout, g, 1.0f, {});
+        return image;
+    };
+    const auto withDivider = render (full);
+    const auto without = render (single);
+
+    // band A's knobs end at 172, band B's start at 212: the divider sits at 192, from 14 below
+    // the tabs (461 + 14) to 22 above the panel's bottom (554 - 22)
+    const auto differs = [&] (int x, int y) { return withDivider.getPixelAt (x, y) != without.getPixelAt (x, y); };
+    EXPECT_TRUE (differs (191, 500) || differs (192, 500));
+    EXPECT_FALSE (differs (180, 500));
+    EXPECT_FALSE (differs (203, 500));
+    EXPECT_FALSE (differs (192, 470));
+    EXPECT_FALSE (differs (192, 536));
+}
+
+TEST (LayoutPainting, InactiveBandsAreDrawnDimmer)
+{
+    const auto layout = computeLayout (velunde::editorSpec());
+    const auto render = [&] (std::function<bool (const BandHeader&)> active)
+    {
+        juce::Image image (juce::Image::ARGB, 872, 592, true);
+        juce::Graphics g (image);
+        paintLayout (layout, g, 1.0f, active);
+        return image;
+    };
+    const auto all = render ({});
+    const auto onlyA = render ([] (const BandHeader& b) { return b.id == "layer-a"; });
+
+    const auto& a = layout.bandHeaders[0];
+    const auto& b = layout.bandHeaders[1];
+    const auto centre = [] (const BandHeader& h) { return h.bounds().getCentre().toInt(); };
+    EXPECT_EQ (all.getPixelAt (centre (a).x - 20, centre (a).y), onlyA.getPixelAt (centre (a).x - 20, centre (a).y));
+    EXPECT_NE (all.getPixelAt (centre (b).x - 20, centre (b).y), onlyA.getPixelAt (centre (b).x - 20, centre (b).y));
+}
