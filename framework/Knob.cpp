@@ -131,7 +131,7 @@ void Knob::paint (juce::Graphics& g)
     const auto fontHeight = juce::jmax (12.0f * u, 10.3f);
     const auto boxHeight = juce::jmax (1.2f * fontHeight, captionBox.getHeight());
     const auto enabled = isEnabled() && (getParentComponent() == nullptr || getParentComponent()->isEnabled());
-    g.setFont (zt::uiFont (fontHeight));
+    g.setFont (nameFont (displayName, fontHeight, w - 2.0f));
     g.setColour (enabled ? zt::palette::sand : zt::palette::dim);
     g.drawText (displayName, captionBox.withSizeKeepingCentre (w, boxHeight), juce::Justification::centred, false);
 
@@ -139,6 +139,17 @@ void Knob::paint (juce::Graphics& g)
     const auto text = showVary ? slider.getVaryText() : slider.getTextFromValue (slider.getValue());
     zt::drawValuePill (g, { 0.0f, u * metrics.valueTop, w, u * metrics.valueHeight }, u, slider, text,
                        roundsInPill (text));
+}
+
+juce::Font Knob::nameFont (const juce::String& name, float height, float room)
+{
+    // At small scales the readable minimum height can make a name wider than its knob; it
+    // then narrows instead of running into the neighbour's name.
+    const auto font = zt::uiFont (height);
+    const auto width = font.getStringWidthFloat (name);
+    if (width <= room || width <= 0.0f)
+        return font;
+    return zt::uiFont (juce::jmax (7.0f, height * room / width));
 }
 
 bool Knob::roundsInPill (const juce::String& valueText)

@@ -34,6 +34,9 @@ public:
     /** Whether the value pill shows a value text rounded to a whole number. */
     static bool roundsInPill (const juce::String& valueText);
 
+    /** The name's font at the height, made smaller when the name would be wider than the room. */
+    static juce::Font nameFont (const juce::String& name, float height, float room);
+
     zt::VarySlider slider;
     juce::Label label;
 

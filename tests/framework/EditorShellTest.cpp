@@ -308,6 +308,14 @@ TEST (ParameterControls, PillRoundsOnlyValuesOfTenAndMore)
         EXPECT_EQ (ambient::Knob::roundsInPill (c.text), c.rounds) << c.text;
 }
 
+TEST (ParameterControls, NamesNarrowToTheirKnobOnly)
+{
+    const auto wide = ambient::Knob::nameFont ("Release", 10.3f, 30.0f);
+    EXPECT_LE (wide.getStringWidthFloat ("Release"), 30.5f);
+    EXPECT_LT (wide.getHeight(), 10.3f);
+    EXPECT_FLOAT_EQ (ambient::Knob::nameFont ("Mix", 10.3f, 60.0f).getHeight(), 10.3f);
+}
+
 TEST (GenericShell, GridOfEveryParameter)
 {
     ScopedTemporaryHome home;
