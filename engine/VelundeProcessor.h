@@ -26,6 +26,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void reset() override;
 
+    /** The instrument's own window; defined with the editor, so the engine stays free of it. */
+    juce::AudioProcessorEditor* createEditor() override;
+
     //==============================================================================
     // Note activity for the editor (message thread).
     std::vector<NoteEvent> takeNoteEvents()              { return activity.take(); }

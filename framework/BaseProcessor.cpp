@@ -1,4 +1,5 @@
 #include "framework/BaseProcessor.h"
+#include "framework/GenericEditor.h"
 #include "kit/RandomizeParameter.h"
 
 namespace ambient
@@ -90,7 +91,7 @@ const juce::String BaseProcessor::getName() const
 
 juce::AudioProcessorEditor* BaseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GenericEditor (*this);
 }
 
 bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

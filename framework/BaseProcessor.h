@@ -110,6 +110,7 @@ public:
     zt::vary::Model& getVaryModel() noexcept { return varyModel; }
     const zt::vary::Model& getVaryModel() const noexcept { return varyModel; }
     const juce::String& getDescription() const noexcept { return description; }
+    const Product& getProduct() const noexcept { return product; }
     juce::uint32 getAccentColour() const noexcept { return accentColour; }
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);

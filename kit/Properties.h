@@ -25,6 +25,10 @@ inline const juce::Identifier bypassed            { "ztBypassed" };
 inline const juce::Identifier lit                 { "lit" };
 inline const juce::Identifier compactChoice       { "ztCompactChoice" };
 inline const juce::Identifier iconPill            { "ztIconPill" };
+inline const juce::Identifier secondaryView       { "ztSecondaryView" };
+inline const juce::Identifier parameterID         { "ztParameterID" };
+inline const juce::Identifier parameterIDs        { "ztParameterIDs" };
+inline const juce::Identifier layoutCell          { "ztLayoutCell" };
 
 } // namespace zt::props
 

@@ -11,7 +11,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth openbox
     lame locales
     fonts-sora fonts-jetbrains-mono
     python3 python3-fonttools python3-brotli python3-numpy python3-pil

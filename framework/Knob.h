@@ -1,0 +1,61 @@
+#pragma once
+
+#include "framework/BaseProcessor.h"
+#include "kit/KnobPainter.h"
+#include "kit/VarySlider.h"
+
+namespace ambient
+{
+
+/** A rotary control for one float or integer parameter. Alt-drag edits its Vary depth as an
+    undoable step; the caption shows the name at rest, the value under the mouse and the
+    depth while it is being edited. */
+class Knob : public juce::Component, private juce::Slider::Listener, private juce::Timer
+{
+public:
+    Knob (BaseProcessor& processor, const juce::String& parameterID, const juce::String& label);
+    ~Knob() override;
+
+    /** Places slider and caption by a knob role's metrics and paints the caption itself. */
+    void applyStyle (const zt::KnobRoleMetrics& metrics);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+
+    /** The caption as it currently reads. */
+    const juce::String& getCaption() const noexcept { return caption; }
+    const juce::String& getDisplayName() const noexcept { return displayName; }
+    bool hasVary() const noexcept { return varyIndex >= 0; }
+
+    /** Whether the value pill shows a value text rounded to a whole number. */
+    static bool roundsInPill (const juce::String& valueText);
+
+    /** The name's font at the height, made smaller when the name would be wider than the room. */
+    static juce::Font nameFont (const juce::String& name, float height, float room);
+
+    zt::VarySlider slider;
+    juce::Label label;
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void timerCallback() override;
+    void updateCaption();
+    bool altShowsVary() const;
+
+    BaseProcessor& processor;
+    bool styled = false;
+    zt::KnobRoleMetrics metrics {};
+    juce::String displayName, caption;
+    int varyIndex = -1;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
+} // namespace ambient

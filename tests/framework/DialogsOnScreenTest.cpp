@@ -1,0 +1,133 @@
+// The preset bar's real menu and save dialog on a display. JUCE's windows need a window
+// manager there (the test script runs one); without one these tests say so and skip.
+
+#include "framework/EditorBase.h"
+#include "framework/PresetLibrary.h"
+#include "editor/VelundeEditor.h"
+#include "../support/TemporaryHome.h"
+#include "../support/TestHelpers.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using namespace testing_support;
+
+namespace
+{
+
+bool windowManagerRuns()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    bool found = false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                &type, &format, &items, &remaining, &data) == Success)
+        {
+            found = items == 1;
+            if (data != nullptr)
+                XFree (data);
+        }
+    }
+    XCloseDisplay (display);
+    return found;
+}
+
+juce::AlertWindow* openAlertWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return alert;
+    return nullptr;
+}
+
+juce::Button* buttonNamed (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+class OnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! windowManagerRuns())
+            GTEST_SKIP() << "no window manager on this display";
+
+        editor = std::make_unique<velunde::VelundeEditor> (processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (200);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            editor->removeFromDesktop();
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+        pumpMessages (50);
+    }
+
+    ScopedTemporaryHome home;
+    velunde::VelundeProcessor processor;
+    std::unique_ptr<velunde::VelundeEditor> editor;
+};
+
+TEST_F (OnScreen, SaveDialogWritesThePresetTypedIntoIt)
+{
+    editor->presetBar.save.triggerClick();
+    pumpMessages (300);
+
+    auto* alert = openAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Save preset");
+    ASSERT_NE (alert->getTextEditor ("name"), nullptr);
+    alert->getTextEditor ("name")->setText ("Dusk Rain");
+    alert->getTextEditor ("category")->setText ("Evening");
+
+    auto* save = buttonNamed (*alert, "Save");
+    ASSERT_NE (save, nullptr);
+    save->triggerClick();
+    pumpMessages (300);
+
+    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_EQ (processor.getPresetName(), "Dusk Rain");
+    EXPECT_TRUE (processor.getPresetFolder().getChildFile ("Evening").getChildFile ("Dusk Rain.ztpreset").existsAsFile());
+    EXPECT_EQ (editor->presetBar.name.getButtonText(), "Dusk Rain");
+}
+
+TEST_F (OnScreen, CancelledDialogSavesNothingAndMenuOpensAndCloses)
+{
+    editor->presetBar.save.triggerClick();
+    pumpMessages (300);
+    auto* alert = openAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    auto* cancel = buttonNamed (*alert, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    pumpMessages (300);
+    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_FALSE (processor.getPresetFolder().exists() && ! ambient::findUserPresets (processor.getPresetFolder()).empty());
+
+    editor->presetBar.name.triggerClick();
+    pumpMessages (300);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (100);
+    EXPECT_EQ (processor.getPresetName(), "Init");
+}
+
+} // namespace
