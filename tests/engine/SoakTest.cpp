@@ -1,6 +1,7 @@
 // A bounded soak: the instrument renders flat out on its own audio thread while automation
 // arrives from another thread and the message thread (and now and then a host thread) plays
-// the user: sources, programs, presets, Random, dice, undo and redo, Vary and state restores.
+// the user: sources (built-in and audio files through the loader thread), programs, presets,
+// Random, dice, undo and redo, Vary and state restores.
 // The audio thread must use no heap and no lock; memory must stay flat after warm-up; the
 // worst block's time against its real-time budget is reported.
 //
@@ -11,6 +12,8 @@
 #include "tests/support/RealtimeCounters.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +103,21 @@ namespace
             ASSERT_TRUE (p.captureState().createXml()->writeTo (presets.getLast()));
             states.emplace_back();
             p.getStateInformation (states.back());
+        }
+
+        // A short audio file as a user's sample: every load decodes it anew on the loader thread.
+        const auto sample = folder.get().getChildFile ("drop.wav");
+        {
+            juce::AudioBuffer<float> noise (2, 4800);
+            juce::Random generator (2);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < noise.getNumSamples(); ++i)
+                    noise.setSample (ch, i, (generator.nextFloat() * 2.0f - 1.0f) * 0.25f);
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (sample), 48000.0, 2, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples()));
         }
 
         std::atomic<bool> done { false };
@@ -214,7 +232,7 @@ namespace
                     break;
                 }
                 case 12: p.getVaryModel().setRateIndex (random.nextInt (17)); break;
-                default: p.setSource (random.nextInt (2), "none"); break;
+                default: p.setSource (random.nextInt (2), random.nextBool() ? sample.getFullPathName() : juce::String ("none")); break;
             }
             ++actions;
             pumpMessages (1 + random.nextInt (8));
