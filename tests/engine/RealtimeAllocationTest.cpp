@@ -1,57 +1,11 @@
 #include "tests/support/TestHelpers.h"
 
+#include "tests/support/RealtimeCounters.h"
+
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
-
-// Counts every use of the heap by the thread that is rendering: the C allocator itself is
-// replaced in this test program, so operator new, JUCE's HeapBlock and plain malloc and free
-// are all seen.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void __libc_free (void*);
-}
-
-namespace
-{
-    thread_local bool countingThisThread = false;
-    std::atomic<long> heapCallsWhileRendering { 0 };
-
-    void count() noexcept
-    {
-        if (countingThisThread)
-            heapCallsWhileRendering.fetch_add (1, std::memory_order_relaxed);
-    }
-}
-
-extern "C"
-{
-    void* malloc (std::size_t size)                       { count(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size)        { count(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size)             { count(); return __libc_realloc (p, size); }
-    void* memalign (std::size_t alignment, std::size_t n) { count(); return __libc_memalign (alignment, n); }
-    void* aligned_alloc (std::size_t alignment, std::size_t n) { count(); return __libc_memalign (alignment, n); }
-
-    int posix_memalign (void** result, std::size_t alignment, std::size_t n)
-    {
-        count();
-        *result = __libc_memalign (alignment, n);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
-
-    void free (void* p)
-    {
-        if (p != nullptr)
-            count();
-        __libc_free (p);
-    }
-}
 
 using namespace testing_support;
 
@@ -64,7 +18,8 @@ namespace
         p.getVaryModel().setDepth (p.getVaryModel().indexOf ("tune"), 0.2f);
         p.getVaryModel().setDepth (p.getVaryModel().indexOf ("cutoff"), 0.3f);
 
-        const auto before = heapCallsWhileRendering.load();
+        const auto before = realtime_counters::heapCalls();
+        const auto locksBefore = realtime_counters::lockCalls();
         std::atomic<bool> done { false };
         std::thread automation ([&]
         {
@@ -114,9 +69,10 @@ namespace
                 midi.addEvent (controller (64, b % 2 == 0 ? 127 : 0), 0);
 
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
-            countingThisThread = true;
-            p.processBlock (view, midi);
-            countingThisThread = false;
+            {
+                const realtime_counters::ScopedCounting counting;
+                p.processBlock (view, midi);
+            }
             ++blocks;
         }
 
@@ -124,25 +80,56 @@ namespace
         automation.join();
 
         EXPECT_EQ (blocks, 3000);
-        EXPECT_EQ (heapCallsWhileRendering.load() - before, 0);
+        EXPECT_EQ (realtime_counters::heapCalls() - before, 0);
+        EXPECT_EQ (realtime_counters::lockCalls() - locksBefore, 0);
     }
 
     TEST (Realtime, TheCounterSeesEveryKindOfHeapUse)
     {
         std::vector<juce::uint8> sysex (64, 0x22);
         const std::function<void()> uses[] = {
-            [] { delete new std::vector<float> (16); },
-            [] { std::free (std::malloc (32)); },
+            // Through volatile pointers, so the compiler cannot drop a pair it sees whole.
+            [] { auto* volatile v = new std::vector<float> (16); delete v; },
+            [] { void* volatile p = std::malloc (32); std::free (p); },
             [&sysex] { juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()); },
         };
 
         for (const auto& use : uses)
         {
-            const auto before = heapCallsWhileRendering.load();
-            countingThisThread = true;
-            use();
-            countingThisThread = false;
-            EXPECT_GE (heapCallsWhileRendering.load() - before, 2) << "an allocation and its release";
+            const auto before = realtime_counters::heapCalls();
+            {
+                const realtime_counters::ScopedCounting counting;
+                use();
+            }
+            EXPECT_GE (realtime_counters::heapCalls() - before, 2) << "an allocation and its release";
         }
+    }
+
+    TEST (Realtime, TheCounterSeesEveryKindOfLock)
+    {
+        std::mutex mutex;
+        juce::CriticalSection section;
+        juce::WaitableEvent event;
+        const std::function<void()> uses[] = {
+            [&mutex] { const std::lock_guard<std::mutex> lock (mutex); },
+            [&mutex] { if (mutex.try_lock()) mutex.unlock(); },
+            [&section] { const juce::ScopedLock lock (section); },
+            [&event] { event.wait (0); },
+        };
+
+        for (const auto& use : uses)
+        {
+            const auto before = realtime_counters::lockCalls();
+            {
+                const realtime_counters::ScopedCounting counting;
+                use();
+            }
+            EXPECT_GE (realtime_counters::lockCalls() - before, 1);
+        }
+
+        const auto before = realtime_counters::lockCalls();
+        mutex.lock();
+        mutex.unlock();
+        EXPECT_EQ (realtime_counters::lockCalls(), before) << "only counted threads count";
     }
 }

@@ -1,0 +1,45 @@
+// Blocks a host announces one way and sends another, at every common rate: on the processor
+// itself, since a VST3 host may not exceed the size it announced (JUCE's VST3 wrapper renders
+// into scratch memory of that size), while other wrappers and hosts may.
+
+#include "tests/support/TestHelpers.h"
+
+using namespace testing_support;
+
+namespace
+{
+    struct BlockCase { int announced, sent; };
+
+    TEST (HostBlocks, LongerShorterAndEmptyBlocksThanAnnouncedAtEveryRate)
+    {
+        const double rates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+        const BlockCase cases[] = { { 1, 8192 }, { 64, 4097 }, { 512, 1025 }, { 4096, 8192 }, { 8192, 1 }, { 100, 0 } };
+
+        for (const auto rate : rates)
+            for (const auto& c : cases)
+            {
+                const auto what = juce::String (rate) + " Hz, announced " + juce::String (c.announced) + ", sent " + juce::String (c.sent);
+                velunde::VelundeProcessor p;
+                p.prepareToPlay (rate, c.announced);
+
+                float peak = 0.0f;
+                bool finite = true;
+                for (int b = 0; b < 4; ++b)
+                {
+                    auto block = b == 0 ? renderBlock (p, c.sent, { { 0, noteOn (60, 120) }, { c.sent / 2, noteOn (67, 90) } })
+                                        : renderBlock (p, c.sent);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < block.getNumSamples(); ++i)
+                            finite = finite && std::isfinite (block.getSample (ch, i));
+                    peak = std::max (peak, c.sent > 0 ? block.getMagnitude (0, c.sent) : 0.0f);
+                }
+
+                EXPECT_TRUE (finite) << what;
+                EXPECT_LT (peak, 8.0f) << what;
+                if (c.sent >= 1000)
+                {
+                    EXPECT_GT (peak, 1.0e-4f) << what << ": the notes sound";
+                }
+            }
+    }
+}

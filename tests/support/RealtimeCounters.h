@@ -1,0 +1,28 @@
+#pragma once
+
+// Counts the heap and lock calls of the threads that ask for it. The C allocator and the
+// pthread mutex calls are replaced in the unit-test program (RealtimeCounters.cpp), so
+// operator new, JUCE's HeapBlock, plain malloc and free, std::mutex and JUCE's
+// CriticalSection are all seen.
+
+namespace realtime_counters
+{
+
+/** Counts the calls of the current thread while it exists; use it around rendering only. */
+class ScopedCounting
+{
+public:
+    ScopedCounting() noexcept;
+    ~ScopedCounting();
+
+    ScopedCounting (const ScopedCounting&) = delete;
+    ScopedCounting& operator= (const ScopedCounting&) = delete;
+};
+
+/** Heap calls (allocations and releases) made so far by counted threads. */
+long heapCalls() noexcept;
+
+/** Mutex locks (and attempts) made so far by counted threads. */
+long lockCalls() noexcept;
+
+} // namespace realtime_counters
