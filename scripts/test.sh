@@ -9,3 +9,6 @@ bash scripts/build.sh
 # A light window manager on a screen big enough for the editor at its largest scale: JUCE's
 # windows need one once the host-level editor tests put the plug-in's window on the display.
 xvfb-run -a -s "-screen 0 2400x1600x24" bash -c 'openbox >/dev/null 2>&1 & sleep 1; ctest --test-dir build --output-on-failure -j1'
+
+# The unit tests once more, under the address and undefined-behaviour sanitizers.
+bash scripts/sanitize.sh

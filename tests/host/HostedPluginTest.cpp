@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle through JUCE's own VST3 hosting and drives it like a DAW.
 
 #include "HostedBundle.h"
+#include "HostedState.h"
 
 namespace
 {
@@ -82,48 +83,7 @@ namespace
             EXPECT_EQ (p->getProgramName (i), juce::String (names[i]));
     }
 
-    /** The plug-in's own state inside the host's wrapper: our binary XML, then what the
-        wrapper appends. */
-    struct ComponentState
-    {
-        std::unique_ptr<juce::XmlElement> hostXml;
-        juce::XmlElement* component = nullptr;
-        std::unique_ptr<juce::XmlElement> ours;
-        juce::MemoryBlock trailer;
-
-        explicit ComponentState (const juce::MemoryBlock& hostState)
-        {
-            hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-            if (hostXml == nullptr)
-                return;
-
-            component = hostXml->getChildByName ("IComponent");
-            if (component == nullptr)
-                return;
-
-            juce::MemoryBlock raw;
-            raw.fromBase64Encoding (component->getAllSubText());
-            ours = juce::AudioProcessor::getXmlFromBinary (raw.getData(), (int) raw.getSize());
-
-            const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (raw.getData()) + 4);
-            const auto used = 8 + length + 1;
-            if (raw.getSize() > used)
-                trailer.append (static_cast<const char*> (raw.getData()) + used, raw.getSize() - used);
-        }
-
-        juce::MemoryBlock rebuild() const
-        {
-            juce::MemoryBlock raw;
-            juce::AudioProcessor::copyXmlToBinary (*ours, raw);
-            raw.append (trailer.getData(), trailer.getSize());
-            component->deleteAllTextElements();
-            component->addTextElement (raw.toBase64Encoding());
-
-            juce::MemoryBlock out;
-            juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
-            return out;
-        }
-    };
+    using hosted::ComponentState;
 
     TEST_F (Hosted, StateRoundTripFromOneInstanceIntoAFreshOne)
     {
