@@ -231,9 +231,7 @@ void Abyss::applyReverbSettings (bool glide) noexcept
     }
     else
     {
-        reverbGlideRemaining = 0;
-        lineLength = lineLengthTarget;
-        feedbackGain = feedbackGainTarget;
+        finishReverbGlide();
     }
 
     dampingCoefficient = OnePole::coefficientFor (std::max ((double) r.dampingHz, 1.0), sr);
@@ -253,13 +251,18 @@ void Abyss::applyReverbSettings (bool glide) noexcept
     preDelaySamples = (float) (std::min (std::max ((double) r.preDelayMs, 0.0), 500.0) * sr / 1000.0);
 }
 
+void Abyss::finishReverbGlide() noexcept
+{
+    reverbGlideRemaining = 0;
+    lineLength = lineLengthTarget;
+    feedbackGain = feedbackGainTarget;
+}
+
 void Abyss::stepReverbGlide() noexcept
 {
     if (--reverbGlideRemaining <= 0)
     {
-        reverbGlideRemaining = 0;
-        lineLength = lineLengthTarget;
-        feedbackGain = feedbackGainTarget;
+        finishReverbGlide();
         return;
     }
 
@@ -277,9 +280,7 @@ void Abyss::skipReverbGlide (long long numSamples) noexcept
 
     if (numSamples >= reverbGlideRemaining)
     {
-        reverbGlideRemaining = 0;
-        lineLength = lineLengthTarget;
-        feedbackGain = feedbackGainTarget;
+        finishReverbGlide();
         return;
     }
 

@@ -131,6 +131,7 @@ private:
 
     void applyReverbSettings (bool glide) noexcept;
     void stepReverbGlide() noexcept;
+    void finishReverbGlide() noexcept;
     void skipReverbGlide (long long numSamples) noexcept;
     void applySegmentLength() noexcept;
     void clearAllAudio() noexcept;
