@@ -1,9 +1,9 @@
 #include "editor/VelundeEditor.h"
 
 #include "editor/Curves.h"
-#include "kit/Fonts.h"
+#include "editor/SourceMenu.h"
+#include "framework/OpenFolder.h"
 #include "kit/Help.h"
-#include "kit/Painters.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 
@@ -15,32 +15,50 @@ juce::AudioProcessorEditor* VelundeProcessor::createEditor()
     return new VelundeEditor (*this);
 }
 
+namespace
+{
+const juce::String placeholder = "Drop audio here or click to load";
+
+juce::String layerLetter (int layer)
+{
+    return layer == 0 ? "A" : "B";
+}
+
+/** The first path that names an existing audio file of a known kind. */
+juce::File firstAudioFile (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && ambient::EditorBase::acceptsFile (juce::File (path)))
+            return juce::File (path);
+    return {};
+}
+} // namespace
+
 VelundeEditor::VelundeEditor (VelundeProcessor& p)
-    : ambient::EditorBase (p), velunde (p), layout (zt::layout::computeLayout (editorSpec()))
+    : ambient::EditorBase (p),
+      velunde (p),
+      layout (zt::layout::computeLayout (editorSpec())),
+      sourceBar (editorSpec().sourceItems),
+      ripple (p),
+      filterCurve ([this] (float x) { return filterAt (x); }, zt::sectionColour (2)),
+      envelopeCurve ([this] (float x) { return envelopeAt (x); }, zt::sectionColour (1)),
+      filterType ({ "LP", "BP", "HP" }, false),
+      curveWatch (this, [this] { repaintChangedCurves(); })
 {
     setTitles ("Tavrin", "Pluck rain");
+    createKnobs();
 
-    for (auto& entry : knobEntries())
-    {
-        auto k = std::make_unique<ambient::Knob> (p, entry.id, entry.label);
-        k->applyStyle (zt::knobRoleMetrics (entry.role));
-        k->slider.getProperties().set (zt::props::knobRole, entry.role);
-        zt::layout::bindParameter (*k, entry.id, {});
-        addAndMakeVisible (*k);
-        knobs.emplace_back (entry.id, std::move (k));
-    }
+    if (auto* type = p.getParameterTree().getParameter ("ftype"))
+        filterType.attach (*type, "ftype");
+    filterType.onBeforeChange = [this] { velunde.pushUndoState(); };
+    filterType.onChange = [this] (int, bool) { velunde.pushUndoState(); };
+    zt::setHelp (filterType, "Filter type", zt::lookupHelpText (p.getProduct().folderName, "ftype"));
 
-    if (auto* type = dynamic_cast<juce::AudioParameterChoice*> (p.getParameterTree().getParameter ("ftype")))
-    {
-        filterType.addItemList (type->choices, 1);
-        filterType.setJustificationType (juce::Justification::centred);
-        filterTypeAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*type, filterType);
-        zt::setHelp (filterType, "Filter type", zt::lookupHelpText (p.getProduct().folderName, "ftype"));
-    }
-    zt::layout::bindParameter (filterType, "ftype", "ftype");
-    addAndMakeVisible (filterType);
-
-    setUpSourceStrip();
+    installSourceBarCallbacks();
+    for (auto* c : std::initializer_list<juce::Component*> { &sourceBar, &ripple, &filterCurve, &envelopeCurve, &filterType })
+        addAndMakeVisible (c);
+    makeBox (0);
+    makeBox (1);
 
     onFileDrop = [this] (const juce::File& file, juce::Point<int> point)
     {
@@ -48,9 +66,10 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
     };
     dropHighlightArea = [this] (juce::Point<int> point)
     {
-        return layout.pixelBounds (layerAt (point) == 0 ? "box-a" : "box-b", getScale());
+        return box (layerAt (point)).getBounds();
     };
 
+    zt::setHelp (filterCurve, "Filter", "Frequency response calculated from the current filter parameters");
     initialiseLayout (layout);
     timerCallback();
     startTimer (125);
@@ -59,36 +78,163 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
 VelundeEditor::~VelundeEditor()
 {
     stopTimer();
-    filterTypeAttachment.reset();
 }
 
-void VelundeEditor::setUpSourceStrip()
+void VelundeEditor::createKnobs()
 {
-    const auto layerButtons = [this] (zt::IconButton& previous, zt::IconButton& next, juce::Label& name, int layer)
+    for (auto& entry : knobEntries())
     {
-        previous.icon = zt::IconButton::left;
-        next.icon = zt::IconButton::right;
-        previous.onClick = [this, layer] { velunde.stepSource (layer, -1); };
-        next.onClick = [this, layer] { velunde.stepSource (layer, +1); };
-        const auto letter = juce::String (layer == 0 ? "A" : "B");
-        zt::setHelp (previous, "Previous source " + letter, "Step layer " + letter + " to the previous source");
-        zt::setHelp (next, "Next source " + letter, "Step layer " + letter + " to the next source");
-        zt::setHelp (name, "Source " + letter, "The sound layer " + letter + " plays; drop an audio file on its half of the window");
-        name.setJustificationType (juce::Justification::centred);
-        name.setColour (juce::Label::textColourId, zt::palette::cream);
-        addAndMakeVisible (previous);
-        addAndMakeVisible (next);
-        addAndMakeVisible (name);
-    };
-    layerButtons (previousA, nextA, nameA, 0);
-    layerButtons (previousB, nextB, nameB, 1);
-
-    diceLayers.icon = zt::IconButton::dice;
-    diceLayers.onClick = [this] { velunde.diceSources(); };
-    zt::setHelp (diceLayers, "Random layers", "Pick new random sources for both layers");
-    addAndMakeVisible (diceLayers);
+        auto k = std::make_unique<ambient::Knob> (velunde, entry.id, entry.label);
+        k->applyStyle (zt::knobRoleMetrics (entry.role));
+        k->slider.getProperties().set (zt::props::knobRole, entry.role);
+        zt::layout::bindParameter (*k, entry.id, {});
+        addAndMakeVisible (*k);
+        knobs.emplace_back (entry.id, std::move (k));
+    }
 }
 
+//==============================================================================
+void VelundeEditor::installSourceBarCallbacks()
+{
+    sourceBar.onAction = [this] (const juce::String& id) { sourceAction (id); };
+    sourceBar.isInterested = [] (const juce::StringArray& paths) { return firstAudioFile (paths) != juce::File(); };
+    sourceBar.onFilesDropped = [this] (const juce::StringArray& paths, const juce::String& id)
+    {
+        const auto file = firstAudioFile (paths);
+        if (file == juce::File())
+            return;
+        // Between the items, the half of the window decides, as everywhere else.
+        const auto layer = id.startsWith ("a-") ? 0
+                         : id.startsWith ("b-") ? 1
+                         : layerAt (getMouseXYRelative());
+        velunde.setSource (layer, file.getFullPathName());
+    };
+}
+
+void VelundeEditor::sourceAction (const juce::String& id)
+{
+    if (id == "dice")
+    {
+        velunde.diceSources();
+        return;
+    }
+
+    menuLayer = id.startsWith ("a-") ? 0 : 1;
+    if (id.contains ("prev"))
+        velunde.stepSource (menuLayer, -1);
+    else if (id.contains ("next"))
+        velunde.stepSource (menuLayer, +1);
+    else
+        showMenu();
+}
+
+juce::PopupMenu VelundeEditor::sourceMenu (const juce::StringArray& libraryFiles) const
+{
+    return SourceMenu::build (velunde, menuLayer, libraryFiles);
+}
+
+void VelundeEditor::showMenu()
+{
+    velunde.rescanLibrary();
+    const auto files = velunde.getLibraryFiles();
+    auto* target = sourceBar.component (menuLayer == 0 ? "a-name" : "b-name");
+    auto options = juce::PopupMenu::Options().withTargetComponent (target).withParentComponent (this);
+
+    juce::Component::SafePointer<VelundeEditor> safe (this);
+    sourceMenu (files).showMenuAsync (options, [safe, files] (int result)
+    {
+        if (safe != nullptr)
+            safe->sourceMenuChosen (result, files);
+    });
+}
+
+void VelundeEditor::sourceMenuChosen (int result, const juce::StringArray& libraryFiles)
+{
+    if (result <= 0)
+        return;
+
+    if (const auto id = SourceMenu::chosenSource (result, libraryFiles); id.isNotEmpty())
+    {
+        velunde.setSource (menuLayer, id);
+    }
+    else if (result == SourceMenu::loadFile)
+    {
+        browse();
+    }
+    else if (result == SourceMenu::openLibrary)
+    {
+        const auto folder = velunde.getLibraryFolderPath();
+        folder.createDirectory();
+        ambient::openFolderInFileBrowser (folder);
+    }
+    else if (result == SourceMenu::rescanLibrary)
+    {
+        velunde.rescanLibrary();
+        repaint();
+    }
+}
+
+void VelundeEditor::browse()
+{
+    const auto library = velunde.getLibraryFolderPath();
+    const auto start = library.isDirectory() ? library : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    chooser = std::make_unique<juce::FileChooser> ("Load source", start, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
+
+    juce::Component::SafePointer<VelundeEditor> safe (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe] (const juce::FileChooser& fc)
+    {
+        const auto file = fc.getResult();
+        if (safe != nullptr && file.existsAsFile())
+            safe->velunde.setSource (safe->menuLayer, file.getFullPathName());
+    });
+}
+
+//==============================================================================
+zt::scope::WaveSource VelundeEditor::waveSourceFor (int layer) const
+{
+    zt::scope::WaveSource source;
+    source.peaks = [this, layer] (int, float* values, int count)
+    {
+        const auto data = velunde.getSourceId (layer) == "none" ? nullptr : velunde.getSourceData (layer);
+        const auto m = data != nullptr ? (int) data->overview.size() : 0;
+        const auto level = [&data] (int i) { return juce::jmax (data->overview[(size_t) i].second, -data->overview[(size_t) i].first); };
+
+        float b = 1.0e-6f;
+        for (int i = 0; i < m; ++i)
+            b = juce::jmax (b, level (i));
+        for (int j = 0; j < count; ++j)
+            values[j] = m > 0 ? level (juce::jmin ((int) ((juce::int64) m * j / count), m - 1)) / b : 0.0f;
+    };
+    return source;
+}
+
+void VelundeEditor::makeBox (int layer)
+{
+    zt::SampleBox::Actions actions;
+    actions.accepts = [] (const juce::File& file) { return ambient::EditorBase::acceptsFile (file); };
+    actions.load = [this, layer] (const juce::File& file) { velunde.setSource (layer, file.getFullPathName()); };
+    actions.clear = [this, layer] { velunde.setSource (layer, "none"); };
+    actions.dice = [this, layer] { velunde.diceSource (layer); };
+    actions.browse = [this, layer]
+    {
+        menuLayer = layer;
+        browse();
+    };
+    actions.name = [this, layer]
+    {
+        return layerLetter (layer) + "  " + velunde.getSourceName (layer) + (velunde.isSourceMissing (layer) ? " (missing)" : "");
+    };
+    actions.isEmpty = [this, layer] { return velunde.getSourceId (layer) == "none"; };
+
+    auto& slot = boxes[layer == 0 ? 0u : 1u];
+    slot = std::make_unique<LayerBox> (velunde, layer, waveSourceFor (layer), actions, zt::sectionColour (layer), placeholder);
+    zt::setHelp (*slot, layerLetter (layer) + " sample",
+                 "Drop an audio file here; the dice picks a new source for this layer, the cross empties it");
+    addAndMakeVisible (*slot);
+}
+
+//==============================================================================
 juce::String VelundeEditor::sourceText (int layer) const
 {
     const auto name = velunde.getSourceName (layer);
@@ -101,12 +247,16 @@ juce::String VelundeEditor::sourceText (int layer) const
 
 void VelundeEditor::timerCallback()
 {
-    const auto a = sourceText (0), b = sourceText (1);
-    if (a != nameA.getText() || b != nameB.getText())
+    for (int layer = 0; layer < 2; ++layer)
     {
-        nameA.setText (a, juce::dontSendNotification);
-        nameB.setText (b, juce::dontSendNotification);
-        repaint();
+        auto* c = sourceBar.component (layer == 0 ? "a-name" : "b-name");
+        const auto text = sourceText (layer);
+        if (auto* button = dynamic_cast<juce::Button*> (c))
+            button->setButtonText (text);
+        else if (auto* label = dynamic_cast<juce::Label*> (c))
+            label->setText (text, juce::dontSendNotification);
+        else if (auto* combo = dynamic_cast<juce::ComboBox*> (c))
+            combo->setText (text, juce::dontSendNotification);
     }
 }
 
@@ -120,102 +270,67 @@ ambient::Knob* VelundeEditor::knob (const juce::String& id) const
 
 void VelundeEditor::layoutContent (juce::Rectangle<int>)
 {
+    // The shell lays out as soon as it changes; the boxes come last in construction.
+    if (boxes[1] == nullptr)
+        return;
+
     const auto s = getScale();
     for (auto& [id, k] : knobs)
         layout.placeComponent (*k, id, s);
+    layout.placeComponent (sourceBar, "$source", s);
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        auto& b = box (layer);
+        b.scale = s;
+        layout.placeComponent (b, layer == 0 ? "box-a" : "box-b", s);
+        b.resized();
+    }
+    ripple.scale = s;
+    filterCurve.scale = envelopeCurve.scale = s;
+    layout.placeComponent (ripple, "activity", s);
+    layout.placeComponent (filterCurve, "filter-curve", s);
+    layout.placeComponent (envelopeCurve, "envelope-curve", s);
     layout.placeComponent (filterType, "ftype", s);
-
-    for (auto* c : std::initializer_list<juce::Component*> { &previousA, &nextA, &previousB, &nextB, &diceLayers })
-        layout.placeComponent (*c, c->getName(), s);
-    layout.placeComponent (nameA, "a-name", s);
-    layout.placeComponent (nameB, "b-name", s);
-    nameA.setFont (zt::uiMediumFont (12.5f * s));
-    nameB.setFont (zt::uiMediumFont (12.5f * s));
 }
 
+void VelundeEditor::paintContent (juce::Graphics& g, juce::Rectangle<int>)
+{
+    zt::layout::paintLayout (layout, g, getScale(), {});
+}
+
+//==============================================================================
 float VelundeEditor::raw (const char* id) const
 {
     const auto* value = velunde.getParameterTree().getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
 }
 
-void VelundeEditor::paintContent (juce::Graphics& g, juce::Rectangle<int>)
+float VelundeEditor::filterAt (float x) const
 {
-    const auto s = getScale();
-
-    if (const auto* strip = layout.find ("$source"))
-        zt::drawPanel (g, strip->bounds() * s, {}, s);
-
-    zt::layout::paintLayout (layout, g, s, {});
-
-    for (auto [id, letter, colour] : { std::tuple { "a-badge", "A", 0 }, std::tuple { "b-badge", "B", 1 } })
-        if (const auto* badge = layout.find (id))
-            zt::drawBandTab (g, badge->bounds() * s, 5.0f * s, zt::sectionColour (colour), true, letter,
-                             zt::uiMediumFont (12.0f * s), s);
-
-    paintCurves (g, s);
-    paintBoxes (g, s);
+    float cutoffHz = raw ("cutoff");
+    if (auto* cutoff = velunde.getParameterTree().getParameter ("cutoff"))
+        cutoffHz = cutoff->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, cutoff->getValue()));
+    return filterResponse (x, cutoffHz, raw ("reso"), juce::roundToInt (raw ("ftype")));
 }
 
-void VelundeEditor::paintCurves (juce::Graphics& g, float s)
+float VelundeEditor::envelopeAt (float x) const
 {
-    const auto curve = [&g, s] (juce::Rectangle<float> area, juce::Colour colour, auto&& level)
+    return envelopeLevel (x, raw ("attack"), raw ("decay"), raw ("sustain") / 100.0f, raw ("release"));
+}
+
+void VelundeEditor::repaintChangedCurves()
+{
+    const std::array<float, 7> now { raw ("cutoff"), raw ("reso"), raw ("ftype"),
+                                     raw ("attack"), raw ("decay"), raw ("sustain"), raw ("release") };
+    const auto changed = [&] (size_t from, size_t to)
     {
-        zt::drawScreenWell (g, area, s);
-        const auto inner = area.reduced (8.0f * s, 6.0f * s);
-        juce::Path path;
-        constexpr int steps = 96;
-        for (int i = 0; i <= steps; ++i)
-        {
-            const auto x = (float) i / (float) steps;
-            const juce::Point<float> point { inner.getX() + x * inner.getWidth(), inner.getBottom() - level (x) * inner.getHeight() };
-            if (i == 0)
-                path.startNewSubPath (point);
-            else
-                path.lineTo (point);
-        }
-        g.setColour (colour);
-        g.strokePath (path, juce::PathStrokeType (juce::jmax (1.4f * s, 1.0f), juce::PathStrokeType::curved));
+        return ! std::equal (now.begin() + (long) from, now.begin() + (long) to, curveInputs.begin() + (long) from);
     };
-
-    if (const auto* area = layout.find ("envelope-curve"))
-    {
-        const auto a = raw ("attack"), d = raw ("decay"), sus = raw ("sustain") / 100.0f, r = raw ("release");
-        curve (area->bounds() * s, zt::sectionColour (1), [=] (float x) { return envelopeLevel (x, a, d, sus, r); });
-    }
-
-    if (const auto* area = layout.find ("filter-curve"))
-    {
-        const auto cutoff = raw ("cutoff"), reso = raw ("reso");
-        const auto type = juce::roundToInt (raw ("ftype"));
-        curve (area->bounds() * s, zt::sectionColour (2), [=] (float x) { return filterResponse (x, cutoff, reso, type); });
-    }
-
-    if (const auto* area = layout.find ("activity"))
-        zt::drawScreenWell (g, area->bounds() * s, s);
-}
-
-void VelundeEditor::paintBoxes (juce::Graphics& g, float s)
-{
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        const auto* box = layout.find (layer == 0 ? "box-a" : "box-b");
-        if (box == nullptr)
-            continue;
-
-        const auto area = box->bounds() * s;
-        zt::drawScreenWell (g, area, s);
-
-        auto text = area.reduced (14.0f * s, 10.0f * s);
-        g.setFont (zt::uiMediumFont (13.0f * s));
-        g.setColour (zt::sectionColour (layer).brighter (0.35f));
-        g.drawText ((layer == 0 ? "A  " : "B  ") + sourceText (layer), text.removeFromTop (18.0f * s),
-                    juce::Justification::centredLeft, true);
-
-        g.setFont (zt::uiFont (12.0f * s));
-        g.setColour (zt::palette::helpGrey);
-        g.drawText ("Drop audio here", text, juce::Justification::centred, true);
-    }
+    if (changed (0, 3))
+        filterCurve.repaint();
+    if (changed (3, 7))
+        envelopeCurve.repaint();
+    curveInputs = now;
 }
 
 } // namespace velunde
