@@ -58,6 +58,7 @@ size_t Trace::longestEntry() const
 juce::Path Trace::linePath (int valueIndex, juce::Rectangle<float> inner) const
 {
     juce::Path path;
+    bool started = false;
     const auto middle = inner.getCentreY();
     for (int i = 0; i < count; ++i)
     {
@@ -71,10 +72,10 @@ juce::Path Trace::linePath (int valueIndex, juce::Rectangle<float> inner) const
         const auto v = valueIndex == 0 ? entry.value : entry.extra[(size_t) valueIndex - 1];
         const juce::Point<float> point { inner.getRight() - (float) (age * 0.5) * inner.getWidth(),
                                          middle - inner.getHeight() * v * 0.46f };
-        if (path.isEmpty())
-            path.startNewSubPath (point);
-        else
+        if (std::exchange (started, true))
             path.lineTo (point);
+        else
+            path.startNewSubPath (point);
     }
     return path;
 }

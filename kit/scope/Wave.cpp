@@ -59,12 +59,12 @@ void Wave::paintLane (juce::Graphics& g, juce::Rectangle<float> lane, int index,
         const auto barHeight = juce::jmax (2.0f * 0.46f * v * h, u);
         bars.addWithoutMerging ({ x, middle - barHeight / 2.0f, barWidth, barHeight });
         const auto y = 0.45f * v * h;
-        if (outline.isEmpty())
+        if (x == lane.getX())
             outline.startNewSubPath (x, middle - y);
         else
             outline.lineTo (x, middle - y);
     }
-    for (float x = lane.getRight() - step; x >= lane.getX() && ! outline.isEmpty(); x -= step)
+    for (float x = lane.getRight() - step; x >= lane.getX(); x -= step)
     {
         const auto i = juce::jlimit (0, count - 1, (int) ((x - lane.getX()) / lane.getWidth() * (float) count));
         outline.lineTo (x, middle + 0.45f * juce::jlimit (0.0f, 1.0f, peakBuffer[(size_t) i]) * h);
