@@ -47,7 +47,7 @@ void EditorBase::setTitles (const juce::String& newTitle, const juce::String& ne
     title = newTitle;
     subtitle = newSubtitle;
     resized();
-    repaint();
+    invalidateBackground();
 }
 
 void EditorBase::initialiseLayout (const zt::layout::Result& newLayout)
@@ -156,6 +156,33 @@ void EditorBase::layOutHeaderWithLayout (float s)
 
 //==============================================================================
 void EditorBase::paint (juce::Graphics& g)
+{
+    // The backdrop, header and section panels only change with the size, so they are drawn
+    // once into an image at the display's pixel density; every repaint after that (each
+    // animation frame of a view on top, for one) is a copy.
+    const auto pixels = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto size = (getLocalBounds().toFloat() * pixels).getSmallestIntegerContainer();
+    if (size.isEmpty())
+        return;
+
+    if (! cachedBackground.isValid() || size != backgroundSize)
+    {
+        backgroundSize = size;
+        cachedBackground = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
+        juce::Graphics painter (cachedBackground);
+        painter.addTransform (juce::AffineTransform::scale (pixels));
+        paintBackground (painter);
+    }
+    g.drawImageTransformed (cachedBackground, juce::AffineTransform::scale (1.0f / pixels));
+}
+
+void EditorBase::invalidateBackground()
+{
+    cachedBackground = {};
+    repaint();
+}
+
+void EditorBase::paintBackground (juce::Graphics& g)
 {
     const auto s = getScale();
     const auto bounds = getLocalBounds().toFloat();

@@ -32,6 +32,8 @@ public:
     void setTitles (const juce::String& title, const juce::String& subtitle);
 
     virtual void layoutContent (juce::Rectangle<int> area) = 0;
+    /** Draws what sits behind the controls; it must depend only on the size, or call
+        invalidateBackground() when what it draws changes. */
     virtual void paintContent (juce::Graphics&, juce::Rectangle<int>) {}
 
     void paint (juce::Graphics&) override;
@@ -56,6 +58,9 @@ public:
     const zt::SectionDice& getSectionDice() const noexcept { return sectionDice; }
 
 protected:
+    /** Has the backdrop, header and content drawn afresh on the next paint. */
+    void invalidateBackground();
+
     /** Sets the design size, the resize limits (60 % to 250 %) and the fixed aspect ratio. */
     void setDesignSize (int width, int height);
 
@@ -70,6 +75,7 @@ public:
 private:
     void layOutHeaderPlain (float scale);
     void layOutHeaderWithLayout (float scale);
+    void paintBackground (juce::Graphics&);
     void paintHeader (juce::Graphics&, float scale);
     void setDropHighlight (juce::Rectangle<int>);
 
@@ -77,6 +83,8 @@ private:
     bool layoutMode = false;
     juce::String title, subtitle;
     juce::Rectangle<int> dropHighlight;
+    juce::Image cachedBackground;
+    juce::Rectangle<int> backgroundSize;
     const zt::layout::Result* layout = nullptr;
     zt::SectionDice sectionDice;
 

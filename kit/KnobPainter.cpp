@@ -5,6 +5,8 @@
 #include "kit/Properties.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace zt
 {
@@ -236,6 +238,44 @@ namespace
         drawCapFace (g, k, S, small, hover);
     }
 
+    /** The cap never changes with the value, and stroking its rim is most of a knob's cost:
+        it is drawn once per size, hover state and sub-pixel position, then copied. */
+    void drawCachedCap (juce::Graphics& g, const Geometry& k, bool hover)
+    {
+        struct Key
+        {
+            int size, x, y;
+            bool hover;
+            bool operator< (const Key& o) const { return std::tie (size, x, y, hover) < std::tie (o.size, o.x, o.y, o.hover); }
+        };
+        static std::map<Key, juce::Image> cache;
+
+        const auto p = 1.0f / physicalPixel (g);
+        const auto device = k.c * p;
+        const juce::Point<float> whole { std::floor (device.x), std::floor (device.y) };
+        const auto eighths = ((device - whole) * 8.0f).roundToInt();
+        const Key key { juce::roundToInt (k.d * p * 1024.0f), eighths.x, eighths.y, hover };
+
+        const auto half = (float) juce::roundToInt (std::ceil (31.0f * k.d * p)) + 1.0f;
+        auto& image = cache[key];
+        if (! image.isValid())
+        {
+            if (cache.size() > 96)
+            {
+                cache.clear();
+                return drawCachedCap (g, k, hover);
+            }
+            const auto side = (int) (2.0f * half) + 1;
+            image = juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+            juce::Graphics painter (image);
+            painter.addTransform (juce::AffineTransform::scale (p));
+            auto local = k;
+            local.c = { (half + (float) eighths.x / 8.0f) / p, (half + (float) eighths.y / 8.0f) / p };
+            drawCap (painter, local, hover);
+        }
+        g.drawImageTransformed (image, juce::AffineTransform::translation (whole.x - half, whole.y - half).scaled (1.0f / p));
+    }
+
     void drawPointer (juce::Graphics& g, const Geometry& k, const KnobState& s)
     {
         const juce::Line<float> line (polar (k.c, 8.0f * k.d, k.valueAngle), polar (k.c, 17.6f * k.d, k.valueAngle));
@@ -350,7 +390,7 @@ void paintKnob (juce::Graphics& g, juce::Rectangle<float> area, const KnobState&
     drawValueArc (g, k, s, role);
     drawVaryRing (g, k, s);
     drawModulation (g, k, s);
-    drawCap (g, k, s.hover && s.enabled);
+    drawCachedCap (g, k, s.hover && s.enabled);
     drawPointer (g, k, s);
     drawFocus (g, k, s);
 
