@@ -193,7 +193,7 @@ void RippleView::paintTicksAndNames (juce::Graphics& g, float u) const
         g.fillRect (noteX (n) - u / 2.0f, middle ? ys - 3.0f * u : ys + 2.0f * u, juce::jmax (0.75f * u, 1.0f), middle ? 9.0f * u : 3.0f * u);
     }
 
-    g.setFont (zt::uiFont (10.0f * u));
+    g.setFont (zt::uiFont (juce::jmax (10.0f * u, 8.0f)));
     g.setColour (labelGrey.withAlpha (0.75f));
     const auto top = ys + 13.0f * u - 5.5f * u;
     const auto name = [] (int n) { return juce::MidiMessage::getMidiNoteName (n, true, true, 3); };

@@ -9,46 +9,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ScreenGrab.h"
 
 namespace
 {
-    /** Runs the host's message loop, which also drives the plug-in's timers and repaints. */
-    void pump (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    /** The pixels of a window as the display shows them, embedded windows included. */
-    juce::Image grab (juce::Component& window)
-    {
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return {};
-
-        const auto handle = (::Window) (juce::pointer_sized_uint) window.getWindowHandle();
-        const auto w = window.getWidth(), h = window.getHeight();
-        juce::Image image (juce::Image::RGB, w, h, true);
-
-        if (auto* x = XGetImage (display, handle, 0, 0, (unsigned int) w, (unsigned int) h, AllPlanes, ZPixmap))
-        {
-            for (int yy = 0; yy < h; ++yy)
-                for (int xx = 0; xx < w; ++xx)
-                {
-                    const auto pixel = XGetPixel (x, xx, yy);
-                    image.setPixelAt (xx, yy, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
-                                                            (juce::uint8) ((pixel >> 8) & 0xff),
-                                                            (juce::uint8) (pixel & 0xff)));
-                }
-            XDestroyImage (x);
-        }
-        XCloseDisplay (display);
-        return image;
-    }
-
     struct Window : juce::Component
     {
         void resized() override
@@ -110,7 +74,7 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
-        pump (200);
+        screen::pump (200);
         EXPECT_EQ (editor->getWidth(), 872);
         EXPECT_EQ (editor->getHeight(), 592);
 
@@ -126,55 +90,39 @@ namespace
         ASSERT_TRUE (texture.existsAsFile());
         loadIntoLayerB (*p, texture);
         p->prepareToPlay (48000.0, 512);
-        pump (800);
+        screen::pump (800);
 
         for (auto scale : { 0.6, 1.0, 1.5, 2.5 })
         {
             const auto w = juce::roundToInt (872 * scale), h = juce::roundToInt (592 * scale);
             window.setSize (w, h);
-            pump (300);
+            screen::pump (300);
 
             // a few notes, so drops fall, the depth glows and held notes light up
             hosted::play (*p, 4096, 512, hosted::chordOn ({ 36, 55, 67, 79 }, 120));
             for (int i = 0; i < 6; ++i)
             {
                 hosted::play (*p, 2048, 512);
-                pump (40);
+                screen::pump (40);
             }
             hosted::play (*p, 2048, 512, hosted::chordOn ({ 62, 86 }, 70));
-            pump (150);
+            screen::pump (150);
             // the plug-in keeps its aspect ratio, which may move the height by a pixel
             EXPECT_EQ (editor->getWidth(), w) << scale;
             EXPECT_NEAR (editor->getHeight(), h, 1) << scale;
 
-            const auto image = grab (window);
-            ASSERT_TRUE (image.isValid());
-
-            // the header band is dark and the panels are lit: the plug-in has drawn
-            const auto header = image.getPixelAt (w / 3, juce::roundToInt (18 * scale)).getPerceivedBrightness();
-            EXPECT_LT (header, 0.25f) << scale;
-
-            juce::int64 lit = 0;
-            for (int y = 0; y < h; y += 4)
-                for (int x = 0; x < w; x += 4)
-                    lit += image.getPixelAt (x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
-            EXPECT_GT (lit, 20) << scale;
-
-            juce::PNGImageFormat png;
-            auto file = folder.getChildFile ("editor-" + juce::String (scale, 1) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            EXPECT_TRUE (png.writeImageToStream (image, out));
+            const auto image = screen::grab ((::Window) (juce::pointer_sized_uint) window.getWindowHandle(), w, h);
+            screen::expectDrawnEditor (image, { 0, 0, w, h }, scale);
+            EXPECT_TRUE (screen::save (image, folder.getChildFile ("editor-" + juce::String (scale, 1) + ".png")));
         }
 
         // JUCE's embedding posts a resize call that holds a plain pointer to itself; with the
         // window hidden first no new one comes, and the pending ones run before the editor goes
         window.setVisible (false);
-        pump (300);
+        screen::pump (300);
         window.removeChildComponent (editor.get());
         editor.reset();
-        pump (100);
+        screen::pump (100);
         window.removeFromDesktop();
     }
 }

@@ -1,0 +1,63 @@
+// Starts the standalone application as a user does, finds its window through the window
+// manager, sizes it to several scales of the editor and keeps a picture of each.
+
+#include "ScreenGrab.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+
+/** The window's size as the window manager sees it. */
+juce::Rectangle<int> sizeOf (Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    return { 0, 0, attributes.width, attributes.height };
+}
+
+TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { QT_STANDALONE_APP }, 0));
+
+    ::Window window = 0;
+    for (int i = 0; i < 200 && window == 0; ++i)
+    {
+        screen::pump (50);
+        window = screen::findClient (display, "Quorvelle Tavrin");
+    }
+    ASSERT_NE (window, 0u) << "the application's window never appeared; still running: " << app.isRunning();
+    screen::pump (1500);
+
+    const auto folder = juce::File (QT_SCREENSHOT_DIR);
+    folder.createDirectory();
+    // The application's window frames the editor: a border all round and a title bar on top.
+    const auto first = sizeOf (display, window);
+    const auto border = (first.getWidth() - 872) / 2, titleBar = first.getHeight() - 592 - 2 * border;
+    EXPECT_GE (border, 0);
+    EXPECT_GE (titleBar, 0);
+
+    for (auto scale : { 0.6, 1.0, 1.5, 2.5 })
+    {
+        const auto w = juce::roundToInt (872 * scale) + 2 * border, h = juce::roundToInt (592 * scale) + titleBar + 2 * border;
+        XMoveResizeWindow (display, window, 0, 0, (unsigned int) w, (unsigned int) h);
+        XSync (display, False);
+        screen::pump (1200);
+
+        const auto shown = sizeOf (display, window);
+        EXPECT_NEAR (shown.getWidth(), w, 2) << scale;
+        const auto image = screen::grab (window, shown.getWidth(), shown.getHeight());
+        screen::expectDrawnEditor (image, shown.reduced (border).withTrimmedTop (titleBar), scale);
+        EXPECT_TRUE (screen::save (image, folder.getChildFile ("standalone-" + juce::String (scale, 1) + ".png")));
+    }
+
+    EXPECT_TRUE (app.isRunning());
+    app.kill();
+    XCloseDisplay (display);
+}
+
+} // namespace
