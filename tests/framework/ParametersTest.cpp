@@ -1,5 +1,6 @@
 #include "framework/Parameters.h"
 #include "TestProcessor.h"
+#include "../support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -142,26 +143,9 @@ namespace
         {
             juce::AudioProcessorValueTreeState::ParameterLayout layout;
             ambient::addFloat (layout, "p", "P", c.min, c.max, c.min, "Hz", c.centre);
-            struct Holder : juce::AudioProcessor
+            struct Holder : testing_support::BareProcessor
             {
                 explicit Holder (juce::AudioProcessorValueTreeState::ParameterLayout l) : state (*this, nullptr, "S", std::move (l)) {}
-                const juce::String getName() const override { return {}; }
-                void prepareToPlay (double, int) override {}
-                void releaseResources() override {}
-                using juce::AudioProcessor::processBlock;
-                void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-                double getTailLengthSeconds() const override { return 0; }
-                bool acceptsMidi() const override { return false; }
-                bool producesMidi() const override { return false; }
-                juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-                bool hasEditor() const override { return false; }
-                int getNumPrograms() override { return 1; }
-                int getCurrentProgram() override { return 0; }
-                void setCurrentProgram (int) override {}
-                const juce::String getProgramName (int) override { return {}; }
-                void changeProgramName (int, const juce::String&) override {}
-                void getStateInformation (juce::MemoryBlock&) override {}
-                void setStateInformation (const void*, int) override {}
                 juce::AudioProcessorValueTreeState state;
             } holder (std::move (layout));
 

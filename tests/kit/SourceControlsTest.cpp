@@ -7,7 +7,7 @@
 #include "kit/SampleBox.h"
 #include "kit/SourceBar.h"
 #include "KitTestSupport.h"
-#include "../support/TemporaryHome.h"
+#include "../support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -207,29 +207,12 @@ TEST_F (SampleBoxFixture, AnEmptySlotShowsItsHint)
 
 //==============================================================================
 /** A processor with one three-way choice, to attach to. */
-struct ChoiceHost : juce::AudioProcessor
+struct ChoiceHost : testing_support::BareProcessor
 {
     ChoiceHost()
     {
         addParameter (choice = new juce::AudioParameterChoice ({ "type", 1 }, "Type", { "LP", "BP", "HP" }, 0));
     }
-    using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return "choice host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioParameterChoice* choice = nullptr;
 };
