@@ -47,17 +47,29 @@ namespace
             return sum;
         }
 
-        /** Steps every view one frame and paints the ones that asked for it. */
+        /** Steps every view one frame and paints the ones that asked for it, over the
+            window's background as the window would. */
         void frame (juce::Graphics& g)
         {
-            const auto before = repaintedPixels();
+            std::vector<double> before;
+            for (auto* v : views())
+                before.push_back (v->getRepaintedPixels());
+
             editor->ripple.step (1.0 / 60.0);
             editor->box (0).step (1.0 / 60.0);
             editor->box (1).step (1.0 / 60.0);
-            if (repaintedPixels() == before)
-                return;
-            for (auto* v : views())
+
+            for (size_t i = 0; i < before.size(); ++i)
+            {
+                auto* v = views()[i];
+                if (v->getRepaintedPixels() == before[i])
+                    continue;
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (v->getBounds());
+                editor->paint (g);
+                g.setOrigin (v->getPosition());
                 v->paintEntireComponent (g, true);
+            }
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
