@@ -352,7 +352,6 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     //    stores the compiler must otherwise assume could change them.
     float e[numLines];
     float sum = 0.0f;
-    float energy = 0.0f;
     float* const lines = network.data();
     const int stride = lineBufferLength;
     const int mask = lineMask;
@@ -377,7 +376,6 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
         lfoPhase[kk] += lfoIncrement[kk];
 
         sum += e[k];
-        energy += e[k] * e[k];
     }
 
     // 6. Network write through an 8 x 8 Householder mix (e - 2/8 * sum), which is
@@ -426,13 +424,34 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
 
     // Idle detection: everything that gets written into a line or carried to the next
     // sample is covered by these signals.
-    energy += square (dryL) + square (dryR) + square (revL) + square (revR) + square (inL) + square (inR)
-            + square (yL) + square (yR) + square (hpL) + square (hpR) + square (subL) + square (subR);
+    const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, hpL, hpR, subL, subR };
+    countQuiet (e, signals);
+}
+
+bool Abyss::countQuiet (const float* lineOutputs, const float* signals) noexcept
+{
+    float energy = 0.0f;
+    for (int k = 0; k < numLines; ++k)
+        energy += square (lineOutputs[k]);
+
+    float others = 0.0f;
+    for (int k = 0; k < numIdleSignals; ++k)
+        others += square (signals[k]);
+    energy += others;
 
     if (energy > silenceEnergy)
+    {
         quietSamples = 0;
-    else if (++quietSamples > idleMemory && idleSkipEnabled)
+        return false;
+    }
+
+    if (++quietSamples > idleMemory && idleSkipEnabled)
+    {
         enterDormancy();
+        return true;
+    }
+
+    return false;
 }
 
 void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
@@ -475,8 +494,18 @@ void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        processSample (left[i], right[i], left[i], right[i]);
+    for (int i = 0; i < numSamples;)
+    {
+        if (dormant)
+        {
+            processSample (left[i], right[i], left[i], right[i]);
+            ++i;
+        }
+        else
+        {
+            i += processAwake (left + i, right + i, numSamples - i);
+        }
+    }
 }
 
 void Abyss::enterDormancy() noexcept

@@ -64,7 +64,8 @@ public:
     void processSample (float dryL, float dryR, float& outL, float& outR) noexcept;
 
     /** processSample over a block, in place; a dormant Abyss with a silent block only
-        scales the block by the dry gain and moves its clocks on. */
+        scales the block by the dry gain and moves its clocks on. While awake, the block
+        runs through a vector path that computes every value as processSample does. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     bool isDormant() const noexcept { return dormant; }
@@ -140,6 +141,16 @@ private:
     void advanceIdleClock (long long numSamples) noexcept;
     void flushIdleClock() noexcept;
     void clearSome (size_t numValues) noexcept;
+
+    /** The awake path of processBlock, the network's eight lines one vector wide; stops
+        early (returning the samples done) where the Abyss falls asleep. Defined in
+        AbyssVector.cpp; processSample is its scalar reference. */
+    int processAwake (float* left, float* right, int numSamples) noexcept;
+
+    /** The idle count of one sample from the network's outputs and the chain's other
+        signals (numIdleSignals of them); true when the Abyss has just fallen asleep. */
+    bool countQuiet (const float* lineOutputs, const float* signals) noexcept;
+    static constexpr int numIdleSignals = 12;
 
     const SineTable& sine;
     double sampleRate = 0.0;

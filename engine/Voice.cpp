@@ -5,6 +5,7 @@
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
+ #include <xmmintrin.h>
  #define VELUNDE_VOICE_SSE 1
 #endif
 
@@ -91,6 +92,28 @@ namespace
         }
 
        #if VELUNDE_VOICE_SSE
+        /** Whole parts (into index) and fractions of four positions, two lanes of doubles
+            at a time; the same conversions as (int) p and (float) (p - i) one by one. */
+        static __m128 split4 (double p0, double p1, double p2, double p3, int* index) noexcept
+        {
+            const auto a = _mm_setr_pd (p0, p1), b = _mm_setr_pd (p2, p3);
+            const auto ia = _mm_cvttpd_epi32 (a), ib = _mm_cvttpd_epi32 (b);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (ia, ib));
+            return _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (a, _mm_cvtepi32_pd (ia))),
+                                  _mm_cvtpd_ps (_mm_sub_pd (b, _mm_cvtepi32_pd (ib))));
+        }
+
+        /** Asks for the samples a few reads ahead: sixteen voices read 64 streams, more than
+            the hardware prefetcher follows on its own. */
+        void prefetch (int index) const noexcept
+        {
+            const auto ahead = (size_t) juce::jmin (index + prefetchDistance, length - 1);
+            _mm_prefetch (reinterpret_cast<const char*> (left + ahead), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (right + ahead), _MM_HINT_T0);
+        }
+
+        static constexpr int prefetchDistance = 64;
+
         /** The cubic of four neighbouring positions at once, one lane per position; each lane
             does exactly the operations of cubic(), in the same order, so results are identical. */
         static __m128 cubic4 (const float* channel, const int* index, __m128 f) noexcept
@@ -139,6 +162,96 @@ namespace
     {
         return juce::jmax (1, (int) (sampleRate * 0.006f));
     }
+
+   #if VELUNDE_VOICE_SSE
+    /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
+        Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
+    __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
+    {
+        if (fade >= 1.0f)
+            return _mm_loadu_ps (gains);
+
+        float g[4];
+        for (auto& value : g)
+        {
+            value = *gains++ * fade;
+            fade = juce::jmin (fade + fadeStep, 1.0f);
+        }
+        return _mm_setr_ps (g[0], g[1], g[2], g[3]);
+    }
+   #endif
+
+    /** A layer's own read over a chunk: the gains times the fade-in, added into its two
+        work channels. The position and the fade are passed by value and returned, so the
+        compiler keeps them in registers instead of reloading them after every float store. */
+    struct LayerMix
+    {
+        const Layer& source;
+        const float* gains;
+        int count;
+        float fadeStep;
+        float* outL;
+        float* outR;
+
+        struct State
+        {
+            double p;
+            float fade;
+        };
+
+        /** The reference: one sample at a time from sample i on. */
+        State runScalar (State s, int i) const noexcept
+        {
+            for (; i < count; ++i)
+                mixOne (s, i);
+            return s;
+        }
+
+        /** Four samples at a time while the reads stay clear of the buffer's edges and the
+            loop crossfade, one at a time elsewhere; every value is computed as in runScalar. */
+        State runVector (State s) const noexcept
+        {
+            int i = 0;
+
+           #if VELUNDE_VOICE_SSE
+            const auto plainEnd = source.plainEnd();
+            const auto step = source.step;
+
+            while (i + 4 <= count)
+            {
+                const auto p1 = s.p + step, p2 = p1 + step, p3 = p2 + step;
+
+                if (! (s.p >= 1.0 && p3 < plainEnd))
+                {
+                    mixOne (s, i++);
+                    continue;
+                }
+
+                alignas (16) int index[4];
+                const auto f = Layer::split4 (s.p, p1, p2, p3, index);
+                source.prefetch (index[3]);
+                const auto gv = fourGains (gains + i, s.fade, fadeStep);
+                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
+                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
+                s.p = source.advance (p3);
+                i += 4;
+            }
+           #endif
+
+            return runScalar (s, i);
+        }
+
+        void mixOne (State& s, int i) const noexcept
+        {
+            float l, r;
+            source.read (s.p, l, r);
+            const auto g = gains[i] * s.fade;
+            s.fade = juce::jmin (s.fade + fadeStep, 1.0f);
+            outL[i] += g * l;
+            outR[i] += g * r;
+            s.p = source.advance (s.p);
+        }
+    };
 
     /** Adds a fading read: gain (i) for the first numSamples samples, from position p on. */
     template <typename Gain>
@@ -304,6 +417,16 @@ int Voice::computeGains (int numSamples) noexcept
 
 void Voice::render (int numSamples) noexcept
 {
+    renderLayers (numSamples, true);
+}
+
+void Voice::renderReference (int numSamples) noexcept
+{
+    renderLayers (numSamples, false);
+}
+
+void Voice::renderLayers (int numSamples, bool vectorised) noexcept
+{
     auto& ctx = *context;
     const auto t = varyActive ? tune : ctx.blockTune;
     const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
@@ -321,61 +444,11 @@ void Voice::render (int numSamples) noexcept
         if (const auto* data = ctx.layerData[layer]; isPlayable (data))
         {
             const Layer source (*data, ratio, ctx.sampleRate);
-            auto p = position[layer];
-            auto fade = fadeIn[layer];
-
-            int i = 0;
-
-            const auto mixOne = [&]
-            {
-                float l, r;
-                source.read (p, l, r);
-                const auto g = gains[i] * fade;
-                fade = juce::jmin (fade + fadeStep, 1.0f);
-                outL[i] += g * l;
-                outR[i] += g * r;
-                p = source.advance (p);
-                ++i;
-            };
-
-           #if VELUNDE_VOICE_SSE
-            // Four samples at a time while the reads stay clear of the buffer's edges and the
-            // loop crossfade; positions, gains and sums are computed exactly as one by one.
-            const auto plainEnd = source.plainEnd();
-
-            while (i + 4 <= sounding)
-            {
-                const auto p1 = p + source.step, p2 = p1 + source.step, p3 = p2 + source.step;
-
-                if (! (p >= 1.0 && p3 < plainEnd))
-                {
-                    mixOne();
-                    continue;
-                }
-
-                const int index[4] { (int) p, (int) p1, (int) p2, (int) p3 };
-                const auto f = _mm_setr_ps ((float) (p - (double) index[0]), (float) (p1 - (double) index[1]),
-                                            (float) (p2 - (double) index[2]), (float) (p3 - (double) index[3]));
-                alignas (16) float g[4];
-                for (int k = 0; k < 4; ++k)
-                {
-                    g[k] = gains[i + k] * fade;
-                    fade = juce::jmin (fade + fadeStep, 1.0f);
-                }
-
-                const auto gv = _mm_load_ps (g);
-                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
-                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
-                p = source.advance (p3);
-                i += 4;
-            }
-           #endif
-
-            while (i < sounding)
-                mixOne();
-
-            position[layer] = p;
-            fadeIn[layer] = fade;
+            const LayerMix mix { source, gains, sounding, fadeStep, outL, outR };
+            const LayerMix::State from { position[layer], fadeIn[layer] };
+            const auto to = vectorised ? mix.runVector (from) : mix.runScalar (from, 0);
+            position[layer] = to.p;
+            fadeIn[layer] = to.fade;
         }
 
         if (handoverRemaining[layer] > 0 && isPlayable (handoverData[layer]))

@@ -103,8 +103,13 @@ struct Voice
     /** Adds both layers for numSamples samples into the context's work channels. */
     void render (int numSamples) noexcept;
 
+    /** render() reading one sample at a time in plain scalar code: the reference that
+        render()'s vector reads are held to. */
+    void renderReference (int numSamples) noexcept;
+
 private:
     int computeGains (int numSamples) noexcept;
+    void renderLayers (int numSamples, bool vectorised) noexcept;
 };
 
 } // namespace velunde

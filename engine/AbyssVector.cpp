@@ -1,0 +1,264 @@
+// The Abyss's awake block path: processSample's steps with the network's eight lines
+// computed as two four-lane vectors and everything that only changes per block taken out
+// of the sample loop. Every lane does the scalar operations in the same order, and sums
+// keep their order, so the output is the same as processSample's bit for bit.
+
+#include "Abyss.h"
+
+#include <cmath>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+ #define VELUNDE_ABYSS_SSE 1
+#endif
+
+namespace velunde
+{
+
+#if VELUNDE_ABYSS_SSE
+
+namespace
+{
+    /** Two lanes of four: the network's eight lines. */
+    struct Lanes
+    {
+        __m128 lo, hi;
+
+        static Lanes load (const float* v) noexcept   { return { _mm_loadu_ps (v), _mm_loadu_ps (v + 4) }; }
+        void store (float* v) const noexcept          { _mm_storeu_ps (v, lo); _mm_storeu_ps (v + 4, hi); }
+    };
+
+    struct PhaseLanes
+    {
+        __m128i lo, hi;
+
+        static PhaseLanes load (const uint32_t* v) noexcept
+        {
+            return { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (v)),
+                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (v + 4)) };
+        }
+
+        void store (uint32_t* v) const noexcept
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (v), lo);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (v + 4), hi);
+        }
+    };
+
+    /** SineTable::sinPhase of four phases. */
+    inline __attribute__ ((always_inline)) __m128 sinPhase4 (const float* table, __m128i phase) noexcept
+    {
+        alignas (16) int32_t index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index),
+                         _mm_srli_epi32 (phase, 32 - SineTable::bits));
+
+        const auto frac = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (phase, _mm_set1_epi32 ((int) SineTable::fracMask))),
+                                      _mm_set1_ps (SineTable::fracScale));
+        const auto a = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+        const auto b = _mm_setr_ps (table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
+        return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
+    }
+
+    /** The interpolated network read of four lines: x0 at write - 1 - whole, x1 one older. */
+    inline __attribute__ ((always_inline)) __m128 readLines (const float* lines, int firstLine, int stride, int mask, int write, __m128 delay) noexcept
+    {
+        const auto whole = _mm_cvttps_epi32 (delay);
+        const auto frac = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+        const auto newest = _mm_sub_epi32 (_mm_set1_epi32 (write - 1), whole);
+        const auto maskV = _mm_set1_epi32 (mask);
+
+        alignas (16) int32_t i0[4], i1[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (i0), _mm_and_si128 (newest, maskV));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (i1), _mm_and_si128 (_mm_sub_epi32 (newest, _mm_set1_epi32 (1)), maskV));
+
+        const float* l = lines + firstLine * stride;
+        const auto x0 = _mm_setr_ps (l[i0[0]], l[stride + i0[1]], l[2 * stride + i0[2]], l[3 * stride + i0[3]]);
+        const auto x1 = _mm_setr_ps (l[i1[0]], l[stride + i1[1]], l[2 * stride + i1[2]], l[3 * stride + i1[3]]);
+        return _mm_add_ps (x0, _mm_mul_ps (frac, _mm_sub_ps (x1, x0)));
+    }
+
+    __m128 absolute (__m128 x) noexcept
+    {
+        return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    }
+}
+
+int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
+{
+    float* const lines = network.data();
+    const int stride = lineBufferLength;
+    const int mask = lineMask;
+    const float* table = sine.data();
+    const auto depth = _mm_set1_ps (modulationDepth);
+    const auto dampingC = _mm_set1_ps (dampingCoefficient);
+    const auto one = _mm_set1_ps (1.0f);
+
+    // Any line output this far above the silence threshold makes the sample loud on its
+    // own: its square alone exceeds the silence energy. Quieter samples are counted exactly.
+    const auto surelyLoud = _mm_set1_ps (2.0f * silenceThreshold);
+
+    auto length = Lanes::load (lineLength.data());
+    auto gain = Lanes::load (feedbackGain.data());
+    auto damped = Lanes::load (damping.data());
+    auto phase = PhaseLanes::load (lfoPhase.data());
+    const auto increment = PhaseLanes::load (lfoIncrement.data());
+    const auto lengthStep = Lanes::load (lineLengthStep.data());
+    const auto gainStep = Lanes::load (feedbackGainStep.data());
+
+    // The filters run on local copies, which the compiler keeps in registers: the line
+    // writes are float stores it must otherwise assume could change the members.
+    auto cutL = lowCutL, cutR = lowCutR, cut35L = lowCut35L, cut35R = lowCut35R;
+    auto cut55L = lowCut55L, cut55R = lowCut55R, cut5500L = highCut5500L, cut5500R = highCut5500R;
+    float fbL = feedbackL, fbR = feedbackR;
+
+    const int preDelayWhole = (int) preDelaySamples;
+    const float preDelayFrac = preDelaySamples - (float) preDelayWhole;
+    const auto tapPreDelay = [preDelayWhole, preDelayFrac] (const DelayLine& line)
+    {
+        const float a = line.tap (preDelayWhole);
+        const float b = line.tap (preDelayWhole + 1);
+        return a + preDelayFrac * (b - a);
+    };
+
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        const float dryL = left[done], dryR = right[done];
+        const float a = amount.getNextValue();
+        const float m = wet.getNextValue();
+
+        float revL, revR;
+        reverser.process (dryL, dryR, revL, revR);
+
+        const float reversedGain = 0.2f + 0.8f * a;
+        const float forwardGain = 0.6f * (1.0f - a);
+        const float inL = reversedGain * revL + forwardGain * dryL + fbL;
+        const float inR = reversedGain * revR + forwardGain * dryR + fbR;
+
+        if (reverbGlideRemaining > 0)
+        {
+            if (--reverbGlideRemaining <= 0)
+            {
+                finishReverbGlide();
+                length = Lanes::load (lineLength.data());
+                gain = Lanes::load (feedbackGain.data());
+            }
+            else
+            {
+                length = { _mm_add_ps (length.lo, lengthStep.lo), _mm_add_ps (length.hi, lengthStep.hi) };
+                gain = { _mm_add_ps (gain.lo, gainStep.lo), _mm_add_ps (gain.hi, gainStep.hi) };
+            }
+        }
+
+        preDelayL.push (inL);
+        preDelayR.push (inR);
+        float yL = tapPreDelay (preDelayL);
+        float yR = tapPreDelay (preDelayR);
+
+        for (auto& stage : diffusers[0])
+            yL = stage.process (yL, diffuserGain);
+        for (auto& stage : diffusers[1])
+            yR = stage.process (yR, diffuserGain);
+
+        // The eight lines: modulated read, damping, decay gain.
+        const int write = lineWrite;
+        const auto delayLo = _mm_add_ps (length.lo, _mm_mul_ps (_mm_add_ps (sinPhase4 (table, phase.lo), one), depth));
+        const auto delayHi = _mm_add_ps (length.hi, _mm_mul_ps (_mm_add_ps (sinPhase4 (table, phase.hi), one), depth));
+        const auto readLo = readLines (lines, 0, stride, mask, write, delayLo);
+        const auto readHi = readLines (lines, 4, stride, mask, write, delayHi);
+        damped = { _mm_add_ps (damped.lo, _mm_mul_ps (_mm_sub_ps (readLo, damped.lo), dampingC)),
+                   _mm_add_ps (damped.hi, _mm_mul_ps (_mm_sub_ps (readHi, damped.hi), dampingC)) };
+        phase = { _mm_add_epi32 (phase.lo, increment.lo), _mm_add_epi32 (phase.hi, increment.hi) };
+
+        const Lanes out { _mm_mul_ps (damped.lo, gain.lo), _mm_mul_ps (damped.hi, gain.hi) };
+        alignas (16) float e[numLines];
+        out.store (e);
+
+        float sum = 0.0f;
+        for (const float x : e)
+            sum += x;
+
+        // Householder mix back into the lines, even lines fed from the left.
+        const float mix = -0.25f * sum;
+        const float inEven = mix + 0.4f * yL;
+        const float inOdd = mix + 0.4f * yR;
+        const auto feed = _mm_setr_ps (inEven, inOdd, inEven, inOdd);
+        alignas (16) float written[numLines];
+        Lanes { _mm_add_ps (out.lo, feed), _mm_add_ps (out.hi, feed) }.store (written);
+        for (int k = 0; k < numLines; ++k)
+            lines[k * stride + write] = written[k];
+        lineWrite = (write + 1) & mask;
+
+        const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
+        const float wetR = 0.6f * (e[1] - e[3] + e[5] + e[7]);
+
+        const float hpL = wetL - cutL.process (wetL);
+        const float hpR = wetR - cutR.process (wetR);
+
+        // The two shifters run in step: one set of taps serves both.
+        const auto taps = pitchL.nextTaps (sine);
+        pitchR.follow();
+        const float shiftedL = pitchL.read (hpL, taps);
+        const float shiftedR = pitchR.read (hpR, taps);
+        const float subL = shiftedL - cut35L.process (shiftedL);
+        const float subR = shiftedR - cut35R.process (shiftedR);
+
+        const float bL = subL - cut55L.process (subL);
+        const float bR = subR - cut55R.process (subR);
+        const float xL = cut5500L.process (bL) * 0.32f * a;
+        const float xR = cut5500R.process (bR) * 0.32f * a;
+        fbL = xL / (std::abs (xL) + 1.0f);
+        fbR = xR / (std::abs (xR) + 1.0f);
+
+        const float subGain = 0.7f * a;
+        const float wetGain = 0.9f * m;
+        const float dryGain = 1.0f - m;
+        left[done] = (hpL + subGain * subL) * wetGain + dryGain * dryL;
+        right[done] = (hpR + subGain * subR) * wetGain + dryGain * dryR;
+        ++done;
+
+        const auto loud = _mm_cmpgt_ps (_mm_max_ps (absolute (out.lo), absolute (out.hi)), surelyLoud);
+        if (_mm_movemask_ps (loud) != 0)
+        {
+            quietSamples = 0;
+            continue;
+        }
+
+        const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, hpL, hpR, subL, subR };
+        if (countQuiet (e, signals))
+            break;
+    }
+
+    // Falling asleep cleared the filter and damping states; the glide and the LFOs run on.
+    if (! dormant)
+    {
+        lowCutL = cutL; lowCutR = cutR; lowCut35L = cut35L; lowCut35R = cut35R;
+        lowCut55L = cut55L; lowCut55R = cut55R; highCut5500L = cut5500L; highCut5500R = cut5500R;
+        feedbackL = fbL;
+        feedbackR = fbR;
+        damped.store (damping.data());
+    }
+
+    length.store (lineLength.data());
+    gain.store (feedbackGain.data());
+    phase.store (lfoPhase.data());
+    return done;
+}
+
+#else
+
+int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples && ! dormant)
+    {
+        processSample (left[done], right[done], left[done], right[done]);
+        ++done;
+    }
+    return done;
+}
+
+#endif
+
+} // namespace velunde
