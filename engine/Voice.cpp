@@ -1,141 +1,14 @@
 #include "engine/Voice.h"
+#include "engine/LayerRead.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
- #include <xmmintrin.h>
- #define VELUNDE_VOICE_SSE 1
-#endif
-
 namespace velunde
 {
 
-namespace
-{
-    /** A layer's source as one chunk sees it: fixed step and loop for the chunk. */
-    struct Layer
-    {
-        const float* left;
-        const float* right;
-        int length;
-        int crossfade;
-        double loopLength;
-        double step;
-
-        Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
-            : left (data.buffer.getReadPointer (0)),
-              right (data.buffer.getReadPointer (1)),
-              length (data.length()),
-              crossfade (juce::jmax (1, juce::jmin (length / 4, (int) (data.sourceRate * 0.15)))),
-              loopLength ((double) (length - crossfade)),
-              step (ratio * data.sourceRate / (double) hostRate)
-        {
-        }
-
-        static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
-        {
-            const auto c1 = 0.5f * (y1 - ym1);
-            const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-            const auto c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-            return ((c3 * f + c2) * f + c1) * f + y0;
-        }
-
-        void interpolate (double p, float& outL, float& outR) const noexcept
-        {
-            const auto i = (int) p;
-            const auto f = (float) (p - (double) i);
-
-            if (i >= 1 && i + 2 < length)
-            {
-                outL = cubic (left[i - 1], left[i], left[i + 1], left[i + 2], f);
-                outR = cubic (right[i - 1], right[i], right[i + 1], right[i + 2], f);
-                return;
-            }
-
-            const auto at = [this] (int k) { return juce::jlimit (0, length - 1, k); };
-            const int a = at (i - 1), b = at (i), c = at (i + 1), d = at (i + 2);
-            outL = cubic (left[a], left[b], left[c], left[d], f);
-            outR = cubic (right[a], right[b], right[c], right[d], f);
-        }
-
-        /** The looped read: an equal-power crossfade from the end into the beginning. */
-        void read (double p, float& outL, float& outR) const noexcept
-        {
-            interpolate (p, outL, outR);
-
-            const auto fadeStart = length - crossfade;
-            if ((int) p < fadeStart)
-                return;
-
-            const auto t = juce::jlimit (0.0f, 1.0f, (float) ((p - fadeStart) / crossfade));
-            float headL, headR;
-            interpolate (p - loopLength, headL, headR);
-            const auto out = std::sqrt (1.0f - t), in = std::sqrt (t);
-            outL = outL * out + headL * in;
-            outR = outR * out + headR * in;
-        }
-
-        double advance (double p) const noexcept
-        {
-            p += step;
-            while (p >= length)
-                p -= loopLength;
-            return p;
-        }
-
-        /** Positions from here up to this bound need neither clamping nor the crossfade. */
-        double plainEnd() const noexcept
-        {
-            return (double) juce::jmin (length - crossfade, length - 2);
-        }
-
-       #if VELUNDE_VOICE_SSE
-        /** Whole parts (into index) and fractions of four positions, two lanes of doubles
-            at a time; the same conversions as (int) p and (float) (p - i) one by one. */
-        static __m128 split4 (double p0, double p1, double p2, double p3, int* index) noexcept
-        {
-            const auto a = _mm_setr_pd (p0, p1), b = _mm_setr_pd (p2, p3);
-            const auto ia = _mm_cvttpd_epi32 (a), ib = _mm_cvttpd_epi32 (b);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (ia, ib));
-            return _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (a, _mm_cvtepi32_pd (ia))),
-                                  _mm_cvtpd_ps (_mm_sub_pd (b, _mm_cvtepi32_pd (ib))));
-        }
-
-        /** Asks for the samples a few reads ahead: sixteen voices read 64 streams, more than
-            the hardware prefetcher follows on its own. */
-        void prefetch (int index) const noexcept
-        {
-            const auto ahead = (size_t) juce::jmin (index + prefetchDistance, length - 1);
-            _mm_prefetch (reinterpret_cast<const char*> (left + ahead), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (right + ahead), _MM_HINT_T0);
-        }
-
-        static constexpr int prefetchDistance = 64;
-
-        /** The cubic of four neighbouring positions at once, one lane per position; each lane
-            does exactly the operations of cubic(), in the same order, so results are identical. */
-        static __m128 cubic4 (const float* channel, const int* index, __m128 f) noexcept
-        {
-            __m128 ym1 = _mm_loadu_ps (channel + index[0] - 1);
-            __m128 y0  = _mm_loadu_ps (channel + index[1] - 1);
-            __m128 y1  = _mm_loadu_ps (channel + index[2] - 1);
-            __m128 y2  = _mm_loadu_ps (channel + index[3] - 1);
-            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-
-            const auto half = _mm_set1_ps (0.5f);
-            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
-                                                    _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
-                                        _mm_mul_ps (half, y2));
-            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
-                                        _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
-            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y0);
-        }
-       #endif
-    };
-}
+using layers::Layer;
+using layers::LayerMix;
 
 double drawStart (VoiceContext& context, int layer) noexcept
 {
@@ -162,96 +35,6 @@ namespace
     {
         return juce::jmax (1, (int) (sampleRate * 0.006f));
     }
-
-   #if VELUNDE_VOICE_SSE
-    /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
-        Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
-    __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
-    {
-        if (fade >= 1.0f)
-            return _mm_loadu_ps (gains);
-
-        float g[4];
-        for (auto& value : g)
-        {
-            value = *gains++ * fade;
-            fade = juce::jmin (fade + fadeStep, 1.0f);
-        }
-        return _mm_setr_ps (g[0], g[1], g[2], g[3]);
-    }
-   #endif
-
-    /** A layer's own read over a chunk: the gains times the fade-in, added into its two
-        work channels. The position and the fade are passed by value and returned, so the
-        compiler keeps them in registers instead of reloading them after every float store. */
-    struct LayerMix
-    {
-        const Layer& source;
-        const float* gains;
-        int count;
-        float fadeStep;
-        float* outL;
-        float* outR;
-
-        struct State
-        {
-            double p;
-            float fade;
-        };
-
-        /** The reference: one sample at a time from sample i on. */
-        State runScalar (State s, int i) const noexcept
-        {
-            for (; i < count; ++i)
-                mixOne (s, i);
-            return s;
-        }
-
-        /** Four samples at a time while the reads stay clear of the buffer's edges and the
-            loop crossfade, one at a time elsewhere; every value is computed as in runScalar. */
-        State runVector (State s) const noexcept
-        {
-            int i = 0;
-
-           #if VELUNDE_VOICE_SSE
-            const auto plainEnd = source.plainEnd();
-            const auto step = source.step;
-
-            while (i + 4 <= count)
-            {
-                const auto p1 = s.p + step, p2 = p1 + step, p3 = p2 + step;
-
-                if (! (s.p >= 1.0 && p3 < plainEnd))
-                {
-                    mixOne (s, i++);
-                    continue;
-                }
-
-                alignas (16) int index[4];
-                const auto f = Layer::split4 (s.p, p1, p2, p3, index);
-                source.prefetch (index[3]);
-                const auto gv = fourGains (gains + i, s.fade, fadeStep);
-                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
-                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
-                s.p = source.advance (p3);
-                i += 4;
-            }
-           #endif
-
-            return runScalar (s, i);
-        }
-
-        void mixOne (State& s, int i) const noexcept
-        {
-            float l, r;
-            source.read (s.p, l, r);
-            const auto g = gains[i] * s.fade;
-            s.fade = juce::jmin (s.fade + fadeStep, 1.0f);
-            outL[i] += g * l;
-            outR[i] += g * r;
-            s.p = source.advance (s.p);
-        }
-    };
 
     /** Adds a fading read: gain (i) for the first numSamples samples, from position p on. */
     template <typename Gain>
@@ -417,15 +200,16 @@ int Voice::computeGains (int numSamples) noexcept
 
 void Voice::render (int numSamples) noexcept
 {
-    renderLayers (numSamples, true);
+    static const auto fastest = layers::fastestReadPath();
+    renderWith (numSamples, fastest);
 }
 
-void Voice::renderReference (int numSamples) noexcept
+bool Voice::supports (ReadPath path) noexcept
 {
-    renderLayers (numSamples, false);
+    return layers::supports (path);
 }
 
-void Voice::renderLayers (int numSamples, bool vectorised) noexcept
+void Voice::renderWith (int numSamples, ReadPath path) noexcept
 {
     auto& ctx = *context;
     const auto t = varyActive ? tune : ctx.blockTune;
@@ -446,7 +230,7 @@ void Voice::renderLayers (int numSamples, bool vectorised) noexcept
             const Layer source (*data, ratio, ctx.sampleRate);
             const LayerMix mix { source, gains, sounding, fadeStep, outL, outR };
             const LayerMix::State from { position[layer], fadeIn[layer] };
-            const auto to = vectorised ? mix.runVector (from) : mix.runScalar (from, 0);
+            const auto to = mix.run (from, path);
             position[layer] = to.p;
             fadeIn[layer] = to.fade;
         }

@@ -1,6 +1,7 @@
 // The voice's vector reads against its scalar reference. Two voices play the same phrase
 // (starts, a stolen note, a source hand-over, a release, notes far up and down) from the
-// same data, one through render() and one through renderReference().
+// same data, one reading its layers through a vector path (each one this processor has)
+// and one through the scalar reference.
 //
 // Bound: exactly equal. Each vector lane performs the scalar code's operations in the same
 // order on the same values (positions in double, the cubic and the gains in float), and an
@@ -19,6 +20,7 @@
 #include <random>
 #include <vector>
 
+using velunde::ReadPath;
 using velunde::Voice;
 using velunde::VoiceContext;
 
@@ -66,15 +68,12 @@ namespace
             voice.envelope.setSampleRate (hostRate);
         }
 
-        /** Clears the work channels and renders n samples into them, fast or reference. */
-        void render (int n, bool reference)
+        /** Clears the work channels and renders n samples into them. */
+        void render (int n, ReadPath path)
         {
             for (auto& channel : work)
                 std::fill (channel.begin(), channel.begin() + n, 0.0f);
-            if (reference)
-                voice.renderReference (n);
-            else
-                voice.render (n);
+            voice.renderWith (n, path);
         }
     };
 
@@ -97,9 +96,16 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
     const int chunks[] = { 128, 1, 7, 64, 333, 512, 3 };
     constexpr int capacity = 512;
 
+    std::vector<ReadPath> paths;
+    for (auto path : { ReadPath::sse2, ReadPath::avx2 })
+        if (Voice::supports (path))
+            paths.push_back (path);
+    ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
+
+    for (const auto path : paths)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (testing::Message() << c.name << (path == ReadPath::avx2 ? ", AVX2" : ", SSE2"));
 
         // Layer A long, layer B so short that reads keep meeting its edges and its loop
         // crossfade, and a replacement for B handed over under a sounding note.
@@ -138,8 +144,8 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
             for (auto left = (int) (step.seconds * c.hostRate); left > 0;)
             {
                 const int n = std::min (chunks[chunk++ % std::size (chunks)], left);
-                fast.render (n, false);
-                reference.render (n, true);
+                fast.render (n, path);
+                reference.render (n, ReadPath::scalar);
 
                 for (size_t ch = 0; ch < 4; ++ch)
                 {
