@@ -122,6 +122,27 @@ private:
             line.push (v);
             return gain * v + d;
         }
+
+        /** process() over x[0 .. n) in place. With n no longer than the delay every read is
+            of a value written before the block, so one stage runs through the block before
+            the next, without a dependency from sample to sample. */
+        void processBlock (float* x, int n, float gain) noexcept
+        {
+            float* data = line.data.data();
+            const int mask = line.mask;
+            int write = line.writeIndex;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = data[(write - delay) & mask];
+                const float v = x[i] - gain * d;
+                data[write] = v;
+                x[i] = gain * v + d;
+                write = (write + 1) & mask;
+            }
+
+            line.writeIndex = write;
+        }
     };
 
     struct Span
@@ -146,6 +167,9 @@ private:
         early (returning the samples done) where the Abyss falls asleep. Defined in
         AbyssVector.cpp; processSample is its scalar reference. */
     int processAwake (float* left, float* right, int numSamples) noexcept;
+    int awakeRunLength (int numSamples) const noexcept;
+    void diffuseAhead (float* yL, float* yR, int n) noexcept;
+    static constexpr int maxAwakeRun = 64;
 
     /** The idle count of one sample from the network's outputs and the chain's other
         signals (numIdleSignals of them); true when the Abyss has just fallen asleep. */

@@ -5,6 +5,7 @@
 
 #include "Abyss.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined (__SSE2__)
@@ -83,6 +84,42 @@ namespace
     }
 }
 
+int Abyss::awakeRunLength (int numSamples) const noexcept
+{
+    // The pre-delay and every diffuser must only read values written before the run.
+    int run = std::min ({ numSamples, maxAwakeRun, (int) preDelaySamples });
+    for (const auto& channel : diffusers)
+        for (const auto& stage : channel)
+            run = std::min (run, stage.delay);
+
+    // Falling asleep needs sample-by-sample bookkeeping: near it, runs are single samples.
+    const bool canFallAsleep = idleSkipEnabled && quietSamples + run > idleMemory;
+    return canFallAsleep ? 1 : std::max (run, 1);
+}
+
+void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
+{
+    // What tapLinear (preDelaySamples) will read after each of the next n pushes.
+    const int whole = (int) preDelaySamples;
+    const float frac = preDelaySamples - (float) whole;
+    const auto readAhead = [n, whole, frac] (const DelayLine& line, float* y)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = line.data[(size_t) ((line.writeIndex + i - whole) & line.mask)];
+            const float b = line.data[(size_t) ((line.writeIndex + i - whole - 1) & line.mask)];
+            y[i] = a + frac * (b - a);
+        }
+    };
+    readAhead (preDelayL, yL);
+    readAhead (preDelayR, yR);
+
+    for (auto& stage : diffusers[0])
+        stage.processBlock (yL, n, diffuserGain);
+    for (auto& stage : diffusers[1])
+        stage.processBlock (yR, n, diffuserGain);
+}
+
 int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
 {
     float* const lines = network.data();
@@ -111,19 +148,21 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     auto cut55L = lowCut55L, cut55R = lowCut55R, cut5500L = highCut5500L, cut5500R = highCut5500R;
     float fbL = feedbackL, fbR = feedbackR;
 
-    const int preDelayWhole = (int) preDelaySamples;
-    const float preDelayFrac = preDelaySamples - (float) preDelayWhole;
-    const auto tapPreDelay = [preDelayWhole, preDelayFrac] (const DelayLine& line)
-    {
-        const float a = line.tap (preDelayWhole);
-        const float b = line.tap (preDelayWhole + 1);
-        return a + preDelayFrac * (b - a);
-    };
-
-    int done = 0;
+    // The diffused pre-delay output of a run of samples is worked out ahead of it.
+    float diffusedL[maxAwakeRun], diffusedR[maxAwakeRun];
+    int done = 0, runStart = 0, runEnd = 0;
 
     while (done < numSamples)
     {
+        if (done == runEnd)
+        {
+            runStart = done;
+            runEnd = done + awakeRunLength (numSamples - done);
+            diffuseAhead (diffusedL, diffusedR, runEnd - runStart);
+        }
+
+        const float yL = diffusedL[done - runStart];
+        const float yR = diffusedR[done - runStart];
         const float dryL = left[done], dryR = right[done];
         const float a = amount.getNextValue();
         const float m = wet.getNextValue();
@@ -153,13 +192,6 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
 
         preDelayL.push (inL);
         preDelayR.push (inR);
-        float yL = tapPreDelay (preDelayL);
-        float yR = tapPreDelay (preDelayR);
-
-        for (auto& stage : diffusers[0])
-            yL = stage.process (yL, diffuserGain);
-        for (auto& stage : diffusers[1])
-            yR = stage.process (yR, diffuserGain);
 
         // The eight lines: modulated read, damping, decay gain.
         const int write = lineWrite;
