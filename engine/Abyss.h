@@ -7,6 +7,7 @@
 #include "Reverser.h"
 #include "SineTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -129,19 +130,30 @@ private:
         void processBlock (float* x, int n, float gain) noexcept
         {
             float* data = line.data.data();
-            const int mask = line.mask;
-            int write = line.writeIndex;
+            const int size = line.length();
 
-            for (int i = 0; i < n; ++i)
+            // In stretches where neither the read nor the write position wraps, the loop
+            // is plain enough for the compiler to vectorise.
+            for (int done = 0; done < n;)
             {
-                const float d = data[(write - delay) & mask];
-                const float v = x[i] - gain * d;
-                data[write] = v;
-                x[i] = gain * v + d;
-                write = (write + 1) & mask;
-            }
+                const int write = line.writeIndex;
+                const int read = (write - delay) & line.mask;
+                const int stretch = std::min ({ n - done, size - write, size - read });
+                const float* in = data + read;
+                float* out = data + write;
+                float* y = x + done;
 
-            line.writeIndex = write;
+                for (int i = 0; i < stretch; ++i)
+                {
+                    const float d = in[i];
+                    const float v = y[i] - gain * d;
+                    out[i] = v;
+                    y[i] = gain * v + d;
+                }
+
+                line.skip (stretch);
+                done += stretch;
+            }
         }
     };
 
