@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbyssOutput.h"
 #include "DelayLine.h"
 #include "LinearRamp.h"
 #include "OnePole.h"
@@ -217,12 +218,12 @@ private:
     float dampingCoefficient = 1.0f;
     float modulationDepth = 0.0f;
 
-    OnePole lowCutL, lowCutR;
 
     // Sub-octave
     PitchShifter pitchL, pitchR;
-    OnePole lowCut35L, lowCut35R, lowCut55L, lowCut55R, highCut5500L, highCut5500R;
-    float feedbackL = 0.0f, feedbackR = 0.0f;
+
+    // Low cut, sub-octave filters, its feedback and the dry/wet mix
+    AbyssOutput output;
 
     // Idle fast path
     bool idleSkipEnabled = true;

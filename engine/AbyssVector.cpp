@@ -142,11 +142,9 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     const auto lengthStep = Lanes::load (lineLengthStep.data());
     const auto gainStep = Lanes::load (feedbackGainStep.data());
 
-    // The filters run on local copies, which the compiler keeps in registers: the line
-    // writes are float stores it must otherwise assume could change the members.
-    auto cutL = lowCutL, cutR = lowCutR, cut35L = lowCut35L, cut35R = lowCut35R;
-    auto cut55L = lowCut55L, cut55R = lowCut55R, cut5500L = highCut5500L, cut5500R = highCut5500R;
-    float fbL = feedbackL, fbR = feedbackR;
+    // The output stage runs on a local copy, which the compiler keeps in registers: the
+    // line writes are float stores it must otherwise assume could change the members.
+    auto after = output;
 
     // The diffused pre-delay output of a run of samples is worked out ahead of it.
     float diffusedL[maxAwakeRun], diffusedR[maxAwakeRun];
@@ -172,8 +170,8 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
 
         const float reversedGain = 0.2f + 0.8f * a;
         const float forwardGain = 0.6f * (1.0f - a);
-        const float inL = reversedGain * revL + forwardGain * dryL + fbL;
-        const float inR = reversedGain * revR + forwardGain * dryR + fbR;
+        const float inL = reversedGain * revL + forwardGain * dryL + after.feedbackL;
+        const float inR = reversedGain * revR + forwardGain * dryR + after.feedbackR;
 
         if (reverbGlideRemaining > 0)
         {
@@ -225,29 +223,9 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
         const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
         const float wetR = 0.6f * (e[1] - e[3] + e[5] + e[7]);
 
-        const float hpL = wetL - cutL.process (wetL);
-        const float hpR = wetR - cutR.process (wetR);
-
-        // The two shifters run in step: one set of taps serves both.
-        const auto taps = pitchL.nextTaps (sine);
-        pitchR.follow();
-        const float shiftedL = pitchL.read (hpL, taps);
-        const float shiftedR = pitchR.read (hpR, taps);
-        const float subL = shiftedL - cut35L.process (shiftedL);
-        const float subR = shiftedR - cut35R.process (shiftedR);
-
-        const float bL = subL - cut55L.process (subL);
-        const float bR = subR - cut55R.process (subR);
-        const float xL = cut5500L.process (bL) * 0.32f * a;
-        const float xR = cut5500R.process (bR) * 0.32f * a;
-        fbL = xL / (std::abs (xL) + 1.0f);
-        fbR = xR / (std::abs (xR) + 1.0f);
-
-        const float subGain = 0.7f * a;
-        const float wetGain = 0.9f * m;
-        const float dryGain = 1.0f - m;
-        left[done] = (hpL + subGain * subL) * wetGain + dryGain * dryL;
-        right[done] = (hpR + subGain * subR) * wetGain + dryGain * dryR;
+        const auto o = after.process (wetL, wetR, dryL, dryR, a, m, pitchL, pitchR, sine);
+        left[done] = o.outL;
+        right[done] = o.outR;
         ++done;
 
         const auto loud = _mm_cmpgt_ps (_mm_max_ps (absolute (out.lo), absolute (out.hi)), surelyLoud);
@@ -257,7 +235,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
             continue;
         }
 
-        const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, hpL, hpR, subL, subR };
+        const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, o.hpL, o.hpR, o.subL, o.subR };
         if (countQuiet (e, signals))
             break;
     }
@@ -265,10 +243,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     // Falling asleep cleared the filter and damping states; the glide and the LFOs run on.
     if (! dormant)
     {
-        lowCutL = cutL; lowCutR = cutR; lowCut35L = cut35L; lowCut35R = cut35R;
-        lowCut55L = cut55L; lowCut55R = cut55R; highCut5500L = cut5500L; highCut5500R = cut5500R;
-        feedbackL = fbL;
-        feedbackR = fbR;
+        output = after;
         damped.store (damping.data());
     }
 
