@@ -39,6 +39,16 @@ std::vector<float> noiseBlock (int numSamples, unsigned seed)
     return v;
 }
 
+/** juce::Reverb at its largest room, fully wet: the yardstick. */
+void prepareFullRoom (juce::Reverb& reverb, double sampleRate)
+{
+    reverb.setSampleRate (sampleRate);
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = 1.0f;
+    parameters.wetLevel = 1.0f;
+    reverb.setParameters (parameters);
+}
+
 void prepareActive (velunde::Abyss& abyss)
 {
     abyss.prepare (benchSampleRate);
@@ -169,11 +179,7 @@ static void BM_JuceReverbProcessStereo (benchmark::State& state)
 {
     flushDenormals();
     juce::Reverb reverb;
-    reverb.setSampleRate (benchSampleRate);
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = 1.0f;
-    parameters.wetLevel = 1.0f;
-    reverb.setParameters (parameters);
+    prepareFullRoom (reverb, benchSampleRate);
 
     auto left = noiseBlock (benchBlockSize, 1);
     auto right = noiseBlock (benchBlockSize, 2);
@@ -210,11 +216,7 @@ static void BM_AbyssVersusJuceReverb (benchmark::State& state)
     }
 
     juce::Reverb reverb;
-    reverb.setSampleRate (rate);
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = 1.0f;
-    parameters.wetLevel = 1.0f;
-    reverb.setParameters (parameters);
+    prepareFullRoom (reverb, rate);
 
     const auto sourceL = noiseBlock (benchBlockSize, 5);
     const auto sourceR = noiseBlock (benchBlockSize, 6);

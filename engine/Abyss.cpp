@@ -319,16 +319,8 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     const float a = amount.getNextValue();
     const float m = wet.getNextValue();
 
-    // 1. Reverser
-    float revL, revR;
-    reverser.process (dryL, dryR, revL, revR);
-
-    // 2. Reverb input: mostly forward at abyss 0, only reversed at abyss 1, plus the
-    //    sub-octave fed back from the previous sample.
-    const float reversedGain = 0.2f + 0.8f * a;
-    const float forwardGain = 0.6f * (1.0f - a);
-    const float inL = reversedGain * revL + forwardGain * dryL + output.feedbackL;
-    const float inR = reversedGain * revR + forwardGain * dryR + output.feedbackR;
+    // 1. - 2. Reverser and reverb input
+    const auto [revL, revR, inL, inR] = takeInput (dryL, dryR, a, output);
 
     if (reverbGlideRemaining > 0)
         stepReverbGlide();
@@ -401,6 +393,20 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     // sample is covered by these signals.
     const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, o.hpL, o.hpR, o.subL, o.subR };
     countQuiet (e, signals);
+}
+
+Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept
+{
+    Input in;
+    reverser.process (dryL, dryR, in.reversedL, in.reversedR);
+
+    // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
+    // from the previous sample.
+    const float reversedGain = 0.2f + 0.8f * a;
+    const float forwardGain = 0.6f * (1.0f - a);
+    in.left = reversedGain * in.reversedL + forwardGain * dryL + after.feedbackL;
+    in.right = reversedGain * in.reversedR + forwardGain * dryR + after.feedbackR;
+    return in;
 }
 
 bool Abyss::countQuiet (const float* lineOutputs, const float* signals) noexcept

@@ -179,6 +179,13 @@ private:
     /** The awake path of processBlock, the network's eight lines one vector wide; stops
         early (returning the samples done) where the Abyss falls asleep. Defined in
         AbyssVector.cpp; processSample is its scalar reference. */
+    /** The reverser's output and the reverb's input for one sample. */
+    struct Input
+    {
+        float reversedL, reversedR, left, right;
+    };
+
+    Input takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept;
     int processAwake (float* left, float* right, int numSamples) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;

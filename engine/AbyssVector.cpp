@@ -165,13 +165,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
         const float a = amount.getNextValue();
         const float m = wet.getNextValue();
 
-        float revL, revR;
-        reverser.process (dryL, dryR, revL, revR);
-
-        const float reversedGain = 0.2f + 0.8f * a;
-        const float forwardGain = 0.6f * (1.0f - a);
-        const float inL = reversedGain * revL + forwardGain * dryL + after.feedbackL;
-        const float inR = reversedGain * revR + forwardGain * dryR + after.feedbackR;
+        const auto [revL, revR, inL, inR] = takeInput (dryL, dryR, a, after);
 
         if (reverbGlideRemaining > 0)
         {

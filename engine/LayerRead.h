@@ -46,12 +46,25 @@ namespace velunde::layers
         {
         }
 
+        /** The 4-point cubic, written once for a float and for vectors of positions (one
+            lane each), so that every read path shares the very same operations. The result
+            goes out through a reference: a 256-bit vector must not be passed by value
+            outside AVX code, and inlined into it, it never is. */
+        template <typename Value>
+        [[gnu::always_inline]] static void cubicOf (const Value& ym1, const Value& y0, const Value& y1, const Value& y2,
+                                                    const Value& f, Value& result) noexcept
+        {
+            const Value c1 = 0.5f * (y1 - ym1);
+            const Value c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+            const Value c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+            result = ((c3 * f + c2) * f + c1) * f + y0;
+        }
+
         static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
         {
-            const auto c1 = 0.5f * (y1 - ym1);
-            const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-            const auto c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-            return ((c3 * f + c2) * f + c1) * f + y0;
+            float result;
+            cubicOf (ym1, y0, y1, y2, f, result);
+            return result;
         }
 
         void interpolate (double p, float& outL, float& outR) const noexcept
@@ -118,8 +131,7 @@ namespace velunde::layers
                                   _mm_cvtpd_ps (_mm_sub_pd (b, _mm_cvtepi32_pd (ib))));
         }
 
-        /** The cubic of four neighbouring positions at once, one lane per position; each lane
-            does exactly the operations of cubic(), in the same order, so results are identical. */
+        /** The cubic of four neighbouring positions at once, one lane per position. */
         static __m128 cubic4 (const float* channel, const std::int64_t* index, __m128 f) noexcept
         {
             __m128 ym1 = _mm_loadu_ps (channel + index[0] - 1);
@@ -128,14 +140,9 @@ namespace velunde::layers
             __m128 y2  = _mm_loadu_ps (channel + index[3] - 1);
             _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
 
-            const auto half = _mm_set1_ps (0.5f);
-            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
-                                                    _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
-                                        _mm_mul_ps (half, y2));
-            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
-                                        _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
-            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y0);
+            __m128 result;
+            cubicOf (ym1, y0, y1, y2, f, result);
+            return result;
         }
        #endif
     };
@@ -163,16 +170,9 @@ namespace velunde::layers
     /** fourGains for eight samples. */
     VELUNDE_AVX2_FUNCTION inline __m256 eightGains (const float* gains, float& fade, float fadeStep) noexcept
     {
-        if (fade >= 1.0f)
-            return _mm256_loadu_ps (gains);
-
-        float g[8];
-        for (auto& value : g)
-        {
-            value = *gains++ * fade;
-            fade = juce::jmin (fade + fadeStep, 1.0f);
-        }
-        return _mm256_setr_ps (g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
+        const auto first = fourGains (gains, fade, fadeStep);
+        const auto second = fourGains (gains + 4, fade, fadeStep);
+        return _mm256_set_m128 (second, first);
     }
 
     /** The four taps around positions k and k + 4, one in each 128-bit half. */
@@ -195,14 +195,9 @@ namespace velunde::layers
         const auto y1  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
         const auto y2  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
 
-        const auto half = _mm256_set1_ps (0.5f);
-        const auto c1 = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
-        const auto c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (ym1, _mm256_mul_ps (_mm256_set1_ps (2.5f), y0)),
-                                                      _mm256_mul_ps (_mm256_set1_ps (2.0f), y1)),
-                                       _mm256_mul_ps (half, y2));
-        const auto c3 = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y0, y1)),
-                                       _mm256_mul_ps (half, _mm256_sub_ps (y2, ym1)));
-        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, f), c2), f), c1), f), y0);
+        __m256 result;
+        Layer::cubicOf (ym1, y0, y1, y2, f, result);
+        return result;
     }
    #endif
 

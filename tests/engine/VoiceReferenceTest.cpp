@@ -9,6 +9,7 @@
 // difference at all is a fault in the fast path, not rounding.
 
 #include "engine/Voice.h"
+#include "tests/support/VoiceWork.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,10 @@ namespace
     }
 
     /** One voice with its own context and work channels. */
-    struct Player
+    struct Player : testing_support::VoiceWork
     {
         VoiceContext context;
         Voice voice;
-        std::array<std::vector<float>, 4> work;
-        std::vector<float> scratch;
 
         Player (float hostRate, const ambient::SampleData* a, const ambient::SampleData* b, int capacity)
         {
@@ -56,13 +55,7 @@ namespace
             context.startSeed = 0x2545F491u;
             context.layerData[0] = a;
             context.layerData[1] = b;
-
-            for (auto& channel : work)
-                channel.assign ((size_t) capacity, 0.0f);
-            scratch.assign ((size_t) capacity, 0.0f);
-            for (size_t c = 0; c < 4; ++c)
-                context.work[c] = work[c].data();
-            context.gainScratch = scratch.data();
+            attach (context, capacity);
 
             voice.context = &context;
             voice.envelope.setSampleRate (hostRate);
@@ -71,8 +64,7 @@ namespace
         /** Clears the work channels and renders n samples into them. */
         void render (int n, ReadPath path)
         {
-            for (auto& channel : work)
-                std::fill (channel.begin(), channel.begin() + n, 0.0f);
+            clear (n);
             voice.renderWith (n, path);
         }
     };
