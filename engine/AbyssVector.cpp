@@ -1,7 +1,9 @@
 // The Abyss's awake block path: processSample's steps with the network's eight lines
-// computed as two four-lane vectors and everything that only changes per block taken out
-// of the sample loop. Every lane does the scalar operations in the same order, and sums
-// keep their order, so the output is the same as processSample's bit for bit.
+// computed as two four-lane vectors, everything that only changes per block taken out of
+// the sample loop, and the pre-delay and diffusers of a run of samples worked out ahead of
+// it (their reads reach back further than the run). Every lane does the scalar operations
+// in the same order, and sums keep their order, so the output is the same as
+// processSample's bit for bit.
 
 #include "Abyss.h"
 
@@ -15,6 +17,42 @@
 
 namespace velunde
 {
+
+int Abyss::awakeRunLength (int numSamples) const noexcept
+{
+    // The pre-delay and every diffuser must only read values written before the run.
+    int run = std::min ({ numSamples, maxAwakeRun, (int) preDelaySamples });
+    for (const auto& channel : diffusers)
+        for (const auto& stage : channel)
+            run = std::min (run, stage.delay);
+
+    // Falling asleep needs sample-by-sample bookkeeping: near it, runs are single samples.
+    const bool canFallAsleep = idleSkipEnabled && quietSamples + run > idleMemory;
+    return canFallAsleep ? 1 : std::max (run, 1);
+}
+
+void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
+{
+    // What tapLinear (preDelaySamples) will read after each of the next n pushes.
+    const int whole = (int) preDelaySamples;
+    const float frac = preDelaySamples - (float) whole;
+    const auto readAhead = [n, whole, frac] (const DelayLine& line, float* y)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = line.data[(size_t) ((line.writeIndex + i - whole) & line.mask)];
+            const float b = line.data[(size_t) ((line.writeIndex + i - whole - 1) & line.mask)];
+            y[i] = a + frac * (b - a);
+        }
+    };
+    readAhead (preDelayL, yL);
+    readAhead (preDelayR, yR);
+
+    for (auto& stage : diffusers[0])
+        stage.processBlock (yL, n, diffuserGain);
+    for (auto& stage : diffusers[1])
+        stage.processBlock (yR, n, diffuserGain);
+}
 
 #if VELUNDE_ABYSS_SSE
 
@@ -82,42 +120,6 @@ namespace
     {
         return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
     }
-}
-
-int Abyss::awakeRunLength (int numSamples) const noexcept
-{
-    // The pre-delay and every diffuser must only read values written before the run.
-    int run = std::min ({ numSamples, maxAwakeRun, (int) preDelaySamples });
-    for (const auto& channel : diffusers)
-        for (const auto& stage : channel)
-            run = std::min (run, stage.delay);
-
-    // Falling asleep needs sample-by-sample bookkeeping: near it, runs are single samples.
-    const bool canFallAsleep = idleSkipEnabled && quietSamples + run > idleMemory;
-    return canFallAsleep ? 1 : std::max (run, 1);
-}
-
-void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
-{
-    // What tapLinear (preDelaySamples) will read after each of the next n pushes.
-    const int whole = (int) preDelaySamples;
-    const float frac = preDelaySamples - (float) whole;
-    const auto readAhead = [n, whole, frac] (const DelayLine& line, float* y)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float a = line.data[(size_t) ((line.writeIndex + i - whole) & line.mask)];
-            const float b = line.data[(size_t) ((line.writeIndex + i - whole - 1) & line.mask)];
-            y[i] = a + frac * (b - a);
-        }
-    };
-    readAhead (preDelayL, yL);
-    readAhead (preDelayR, yR);
-
-    for (auto& stage : diffusers[0])
-        stage.processBlock (yL, n, diffuserGain);
-    for (auto& stage : diffusers[1])
-        stage.processBlock (yR, n, diffuserGain);
 }
 
 int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
