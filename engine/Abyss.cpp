@@ -395,20 +395,6 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     countQuiet (e, signals);
 }
 
-Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept
-{
-    Input in;
-    reverser.process (dryL, dryR, in.reversedL, in.reversedR);
-
-    // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
-    // from the previous sample.
-    const float reversedGain = 0.2f + 0.8f * a;
-    const float forwardGain = 0.6f * (1.0f - a);
-    in.left = reversedGain * in.reversedL + forwardGain * dryL + after.feedbackL;
-    in.right = reversedGain * in.reversedR + forwardGain * dryR + after.feedbackR;
-    return in;
-}
-
 bool Abyss::countQuiet (const float* lineOutputs, const float* signals) noexcept
 {
     float energy = 0.0f;

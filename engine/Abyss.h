@@ -242,4 +242,19 @@ private:
     size_t numSpans = 0, clearSpan = 0, clearOffset = 0;
 };
 
+// Both the scalar and the vector path run this per sample; here it inlines into both.
+inline Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept
+{
+    Input in;
+    reverser.process (dryL, dryR, in.reversedL, in.reversedR);
+
+    // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
+    // from the previous sample.
+    const float reversedGain = 0.2f + 0.8f * a;
+    const float forwardGain = 0.6f * (1.0f - a);
+    in.left = reversedGain * in.reversedL + forwardGain * dryL + after.feedbackL;
+    in.right = reversedGain * in.reversedR + forwardGain * dryR + after.feedbackR;
+    return in;
+}
+
 } // namespace velunde
