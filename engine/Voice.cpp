@@ -31,6 +31,9 @@ double drawStart (VoiceContext& context, int layer) noexcept
 
 namespace
 {
+    // Found when the library loads, so the audio thread never waits on a first-use guard.
+    const ReadPath fastestPath = layers::fastestReadPath();
+
     int fadeLengthFor (float sampleRate) noexcept
     {
         return juce::jmax (1, (int) (sampleRate * 0.006f));
@@ -200,8 +203,7 @@ int Voice::computeGains (int numSamples) noexcept
 
 void Voice::render (int numSamples) noexcept
 {
-    static const auto fastest = layers::fastestReadPath();
-    renderWith (numSamples, fastest);
+    renderWith (numSamples, fastestPath);
 }
 
 bool Voice::supports (ReadPath path) noexcept
