@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -36,6 +37,16 @@ std::vector<float> noiseBlock (int numSamples, unsigned seed)
     for (auto& x : v)
         x = dist (rng);
     return v;
+}
+
+/** juce::Reverb at its largest room, fully wet: the yardstick. */
+void prepareFullRoom (juce::Reverb& reverb, double sampleRate)
+{
+    reverb.setSampleRate (sampleRate);
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = 1.0f;
+    parameters.wetLevel = 1.0f;
+    reverb.setParameters (parameters);
 }
 
 void prepareActive (velunde::Abyss& abyss)
@@ -168,11 +179,7 @@ static void BM_JuceReverbProcessStereo (benchmark::State& state)
 {
     flushDenormals();
     juce::Reverb reverb;
-    reverb.setSampleRate (benchSampleRate);
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = 1.0f;
-    parameters.wetLevel = 1.0f;
-    reverb.setParameters (parameters);
+    prepareFullRoom (reverb, benchSampleRate);
 
     auto left = noiseBlock (benchBlockSize, 1);
     auto right = noiseBlock (benchBlockSize, 2);
@@ -191,3 +198,58 @@ static void BM_JuceReverbProcessStereo (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * benchBlockSize);
 }
 BENCHMARK (BM_JuceReverbProcessStereo);
+
+// The Abyss's awake block path, its scalar reference (processSample) and juce::Reverb, each
+// timed on the same noise in turn within every iteration, so that a busy machine slows all
+// three alike. The figures to read are the ratios:
+//   over_juce_reverb       Abyss block path / juce::Reverb per stereo sample (aim: at most 1.2)
+//   reference_over_block   processSample / block path: what the vector path saves
+static void BM_AbyssVersusJuceReverb (benchmark::State& state)
+{
+    flushDenormals();
+    constexpr double rate = 48000.0;
+    velunde::Abyss block, reference;
+    for (auto* abyss : { &block, &reference })
+    {
+        abyss->prepare (rate);
+        abyss->setParameters (100.0f, 100.0f, 100.0f);
+    }
+
+    juce::Reverb reverb;
+    prepareFullRoom (reverb, rate);
+
+    const auto sourceL = noiseBlock (benchBlockSize, 5);
+    const auto sourceR = noiseBlock (benchBlockSize, 6);
+    std::vector<float> left (sourceL.size()), right (sourceR.size());
+    double blockSeconds = 0.0, referenceSeconds = 0.0, reverbSeconds = 0.0;
+
+    const auto timed = [&] (double& seconds, auto&& process)
+    {
+        std::copy (sourceL.begin(), sourceL.end(), left.begin());
+        std::copy (sourceR.begin(), sourceR.end(), right.begin());
+        const auto start = std::chrono::steady_clock::now();
+        process();
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    };
+
+    for (auto _ : state)
+    {
+        timed (blockSeconds, [&] { block.processBlock (left.data(), right.data(), benchBlockSize); });
+        timed (referenceSeconds, [&]
+        {
+            for (int i = 0; i < benchBlockSize; ++i)
+                reference.processSample (left[(size_t) i], right[(size_t) i], left[(size_t) i], right[(size_t) i]);
+        });
+        timed (reverbSeconds, [&] { reverb.processStereo (left.data(), right.data(), benchBlockSize); });
+    }
+
+    const auto samples = (double) state.iterations() * benchBlockSize;
+    state.counters["abyss_ns"] = blockSeconds / samples * 1.0e9;
+    state.counters["reference_ns"] = referenceSeconds / samples * 1.0e9;
+    state.counters["juce_reverb_ns"] = reverbSeconds / samples * 1.0e9;
+    state.counters["over_juce_reverb"] = blockSeconds / reverbSeconds;
+    state.counters["reference_over_block"] = referenceSeconds / blockSeconds;
+}
+BENCHMARK (BM_AbyssVersusJuceReverb)->Name ("Abyss/VersusJuceReverb")->MinTime (2.0);

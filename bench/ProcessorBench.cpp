@@ -1,9 +1,14 @@
 // The whole processor on one thread, Release build:
-//   Processor/FullLoad      16 held voices, "size", "mix" and "abyss" at 100, 48 kHz, blocks of 128.
-//                           x_realtime = audio seconds per CPU second (aim: at least 60);
-//                           worst and mean block time (a spike shows up here, not in the mean)
-//                           and the 99.9th percentile block. Block times are wall-clock: on a
-//                           busy machine the worst block includes whatever preempted us.
+//   Processor/FullLoad/rate/block
+//                           16 held voices, "size", "mix" and "abyss" at 100; 48 kHz with blocks
+//                           of 128 is the reference, 96 and 192 kHz and blocks of 32 and 1024
+//                           run beside it. x_realtime = audio seconds per CPU second (aim at
+//                           48 kHz / 128: at least 150).
+//   Processor/BlockSpread   mean, 99.9th percentile and worst block at 48 kHz / 128, as timed and
+//                           with preemption filtered out (engine_); worst over mean aim: at most 3.
+//   Processor/SixteenInstances
+//                           sixteen full-load instances against one in the same run
+//                           (sixteen_over_one, aim: at most 17).
 //   Processor/Idle          no voices, Abyss tail fully decayed and asleep (aim: at least 1000x).
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -60,12 +66,12 @@ namespace
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
     }
 
-    std::unique_ptr<velunde::VelundeProcessor> makeProcessor()
+    std::unique_ptr<velunde::VelundeProcessor> makeProcessor (double sampleRate = rate, int samplesPerBlock = blockSize)
     {
         firstConstructionSeconds();
         auto p = std::make_unique<velunde::VelundeProcessor>();
         p->setSeedsForTesting (1234, 5678);
-        p->prepareToPlay (rate, blockSize);
+        p->prepareToPlay (sampleRate, samplesPerBlock);
         return p;
     }
 
@@ -82,62 +88,172 @@ namespace
     };
 }
 
+namespace
+{
+    /** One instance at full load: 16 held voices, "size", "mix" and "abyss" at 100, one
+        second rendered so that the attacks are over and the reverb has built up. */
+    struct FullLoad
+    {
+        FullLoad (double sampleRate, int samplesPerBlock)
+            : processor (makeProcessor (sampleRate, samplesPerBlock)), audio (2, samplesPerBlock)
+        {
+            setPlain (*processor, "size", 100.0f);
+            setPlain (*processor, "mix", 100.0f);
+            setPlain (*processor, "abyss", 100.0f);
+
+            for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
+
+            for (int b = 0; b < (int) sampleRate / samplesPerBlock; ++b)
+                render();
+        }
+
+        void render()
+        {
+            processor->processBlock (audio, midi);
+            midi.clear();
+            benchmark::DoNotOptimize (audio.getReadPointer (0));
+        }
+
+        bool allSounding() const
+        {
+            for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
+                if (! processor->getVoice (v).isSounding())
+                    return false;
+            return true;
+        }
+
+        std::unique_ptr<velunde::VelundeProcessor> processor;
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer midi;
+    };
+
+    /** Sorted per-block times: mean, worst and the 99.9th percentile. */
+    struct BlockTimes
+    {
+        std::vector<float> seconds;
+
+        void report (benchmark::State& state, const char* prefix)
+        {
+            if (seconds.empty())
+                return;
+
+            std::sort (seconds.begin(), seconds.end());
+            double total = 0.0;
+            for (auto s : seconds)
+                total += s;
+            const auto mean = total / (double) seconds.size();
+            const auto worst = (double) seconds.back();
+            const auto p999 = (double) seconds[(size_t) ((double) (seconds.size() - 1) * 0.999)];
+            const juce::String p (prefix);
+            state.counters[(p + "mean_block_us").toStdString()] = mean * 1.0e6;
+            state.counters[(p + "p999_block_us").toStdString()] = p999 * 1.0e6;
+            state.counters[(p + "worst_block_us").toStdString()] = worst * 1.0e6;
+            state.counters[(p + "worst_over_mean").toStdString()] = worst / std::max (mean, 1.0e-12);
+            state.counters[(p + "p999_over_mean").toStdString()] = p999 / std::max (mean, 1.0e-12);
+        }
+    };
+}
+
+// Full load at a rate and block size (arguments): throughput only, no clock inside the loop.
 static void BM_FullLoad (benchmark::State& state)
 {
-    auto p = makeProcessor();
-    setPlain (*p, "size", 100.0f);
-    setPlain (*p, "mix", 100.0f);
-    setPlain (*p, "abyss", 100.0f);
-
-    Block block;
-    for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-        block.midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
-
-    // One second in: past the attacks, reverb and sub-octave built up.
-    for (int b = 0; b < (int) rate / blockSize; ++b)
-        block.render (*p);
-
-    double worst = 0.0, total = 0.0;
+    const auto sampleRate = (double) state.range (0);
+    const auto samplesPerBlock = (int) state.range (1);
+    FullLoad load (sampleRate, samplesPerBlock);
     juce::int64 blocks = 0;
-    std::vector<float> times;
-    times.reserve (1 << 21);
 
     for (auto _ : state)
     {
-        const auto start = wallSeconds();
-        block.render (*p);
-        const auto took = wallSeconds() - start;
-        worst = std::max (worst, took);
-        total += took;
+        load.render();
         ++blocks;
-        if (times.size() < times.capacity())
-            times.push_back ((float) took);
-        benchmark::DoNotOptimize (block.audio.getReadPointer (0));
     }
 
-    // A single worst block on a shared machine may be the host's doing; the 99.9th
-    // percentile tells a steady cost from a one-off.
-    if (! times.empty())
-    {
-        const auto at = times.begin() + (std::ptrdiff_t) ((double) (times.size() - 1) * 0.999);
-        std::nth_element (times.begin(), at, times.end());
-        state.counters["p999_block_us"] = (double) *at * 1.0e6;
-    }
-
-    int sounding = 0;
-    for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-        sounding += p->getVoice (v).isSounding() ? 1 : 0;
-    if (sounding != velunde::VelundeProcessor::numVoices)
+    if (! load.allSounding())
         state.SkipWithError ("not every voice was sounding");
 
-    const auto audioSeconds = (double) blocks * blockSize / rate;
-    const auto mean = total / (double) std::max<juce::int64> (1, blocks);
+    const auto audioSeconds = (double) blocks * samplesPerBlock / sampleRate;
     state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["x_target"] = benchmark::Counter (audioSeconds / 60.0, benchmark::Counter::kIsRate);
-    state.counters["mean_block_us"] = mean * 1.0e6;
-    state.counters["worst_block_us"] = worst * 1.0e6;
-    state.counters["worst_over_mean"] = worst / std::max (mean, 1.0e-12);
-    state.counters["budget_us"] = blockSize / rate * 1.0e6;
+    state.counters["x_target"] = benchmark::Counter (audioSeconds / 150.0, benchmark::Counter::kIsRate);
+    state.counters["budget_us"] = samplesPerBlock / sampleRate * 1.0e6;
+}
+
+// The spread of block times at full load, 48 kHz, blocks of 128. Three identical instances
+// (same seeds, same notes) render the same blocks in lockstep; each block is timed on each.
+// The first instance's own times include whatever preempted us on a shared machine; the
+// cheapest of the three at each block ("engine_") is the engine's own cost of that block,
+// since a preemption rarely hits all three copies of the same block.
+static void BM_BlockSpread (benchmark::State& state)
+{
+    constexpr int copies = 3;
+    std::vector<std::unique_ptr<FullLoad>> loads;
+    for (int i = 0; i < copies; ++i)
+        loads.push_back (std::make_unique<FullLoad> (rate, blockSize));
+
+    BlockTimes first, engine;
+    first.seconds.reserve (1 << 20);
+    engine.seconds.reserve (1 << 20);
+
+    for (auto _ : state)
+    {
+        float cheapest = std::numeric_limits<float>::max();
+        for (int i = 0; i < copies; ++i)
+        {
+            const auto start = wallSeconds();
+            loads[(size_t) i]->render();
+            const auto took = (float) (wallSeconds() - start);
+            cheapest = std::min (cheapest, took);
+            if (i == 0 && first.seconds.size() < first.seconds.capacity())
+                first.seconds.push_back (took);
+        }
+
+        if (engine.seconds.size() < engine.seconds.capacity())
+            engine.seconds.push_back (cheapest);
+    }
+
+    for (const auto& load : loads)
+        if (! load->allSounding())
+            state.SkipWithError ("not every voice was sounding");
+
+    first.report (state, "");
+    engine.report (state, "engine_");
+}
+
+// Sixteen instances at full load in one process, against one instance on its own. Every
+// iteration renders sixteen blocks of the lone instance, then one block of each of the
+// sixteen, so both see the same machine; sixteen_over_one is the sixteen's time over the
+// lone instance's (aim: at most 17).
+static void BM_SixteenInstances (benchmark::State& state)
+{
+    constexpr int instances = 16;
+    FullLoad lone (rate, blockSize);
+    std::vector<std::unique_ptr<FullLoad>> many;
+    for (int i = 0; i < instances; ++i)
+        many.push_back (std::make_unique<FullLoad> (rate, blockSize));
+
+    double loneSeconds = 0.0, manySeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = wallSeconds();
+        for (int i = 0; i < instances; ++i)
+            lone.render();
+        loneSeconds += wallSeconds() - start;
+
+        start = wallSeconds();
+        for (auto& load : many)
+            load->render();
+        manySeconds += wallSeconds() - start;
+    }
+
+    for (const auto& load : many)
+        if (! load->allSounding())
+            state.SkipWithError ("not every voice was sounding");
+
+    const auto rounds = (double) state.iterations();
+    state.counters["one_block_us"] = loneSeconds / (rounds * instances) * 1.0e6;
+    state.counters["sixteen_blocks_us"] = manySeconds / rounds * 1.0e6;
+    state.counters["sixteen_over_one"] = manySeconds / std::max (loneSeconds / instances, 1.0e-12);
 }
 
 static void BM_Idle (benchmark::State& state)
@@ -235,5 +351,9 @@ static void BM_ConstructAgain (benchmark::State& state)
 // Construction comes first, so that its "first" really is the first in a plain run.
 BENCHMARK (BM_ConstructFirst)->Name ("Processor/ConstructFirst")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ConstructAgain)->Name ("Processor/ConstructAgain")->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FullLoad)->Name ("Processor/FullLoad")->MinTime (3.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FullLoad)->Name ("Processor/FullLoad")->ArgNames ({ "rate", "block" })
+    ->Args ({ 48000, 128 })->Args ({ 96000, 128 })->Args ({ 192000, 128 })->Args ({ 48000, 32 })->Args ({ 48000, 1024 })
+    ->MinTime (3.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_BlockSpread)->Name ("Processor/BlockSpread")->MinTime (5.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SixteenInstances)->Name ("Processor/SixteenInstances")->MinTime (3.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Idle)->Name ("Processor/Idle")->MinTime (2.0)->Unit (benchmark::kMicrosecond);

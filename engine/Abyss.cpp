@@ -92,12 +92,12 @@ void Abyss::prepare (double newSampleRate)
     pitchL.prepare (sr, 0.5f);
     pitchR.prepare (sr, 0.5f);
 
-    lowCut35L.setFrequency (35.0, sr);
-    lowCut35R.setFrequency (35.0, sr);
-    lowCut55L.setFrequency (55.0, sr);
-    lowCut55R.setFrequency (55.0, sr);
-    highCut5500L.setFrequency (5500.0, sr);
-    highCut5500R.setFrequency (5500.0, sr);
+    output.lowCut35L.setFrequency (35.0, sr);
+    output.lowCut35R.setFrequency (35.0, sr);
+    output.lowCut55L.setFrequency (55.0, sr);
+    output.lowCut55R.setFrequency (55.0, sr);
+    output.highCut5500L.setFrequency (5500.0, sr);
+    output.highCut5500R.setFrequency (5500.0, sr);
 
     const int rampSteps = (int) std::floor (0.05 * sr);
     amount.reset (rampSteps);
@@ -154,9 +154,7 @@ void Abyss::clearAllAudio() noexcept
     clearOffset = 0;
 
     damping.fill (0.0f);
-    for (auto* f : { &lowCutL, &lowCutR, &lowCut35L, &lowCut35R, &lowCut55L, &lowCut55R, &highCut5500L, &highCut5500R })
-        f->clear();
-    feedbackL = feedbackR = 0.0f;
+    output.clear();
 }
 
 void Abyss::setParameters (float abyssPercent, float sizePercent, float mixPercent) noexcept
@@ -245,8 +243,8 @@ void Abyss::applyReverbSettings (bool glide) noexcept
     modulationDepth = (float) (std::clamp ((double) r.modulation, 0.0, 1.0) * 0.004 * sr);
     diffuserGain = std::clamp (r.diffusion, 0.0f, 1.0f) * 0.72f;
 
-    lowCutL.setFrequency (std::max ((double) r.lowCutHz, 1.0), sr);
-    lowCutR.coefficient = lowCutL.coefficient;
+    output.lowCutL.setFrequency (std::max ((double) r.lowCutHz, 1.0), sr);
+    output.lowCutR.coefficient = output.lowCutL.coefficient;
 
     preDelaySamples = (float) (std::min (std::max ((double) r.preDelayMs, 0.0), 500.0) * sr / 1000.0);
 }
@@ -321,16 +319,8 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     const float a = amount.getNextValue();
     const float m = wet.getNextValue();
 
-    // 1. Reverser
-    float revL, revR;
-    reverser.process (dryL, dryR, revL, revR);
-
-    // 2. Reverb input: mostly forward at abyss 0, only reversed at abyss 1, plus the
-    //    sub-octave fed back from the previous sample.
-    const float reversedGain = 0.2f + 0.8f * a;
-    const float forwardGain = 0.6f * (1.0f - a);
-    const float inL = reversedGain * revL + forwardGain * dryL + feedbackL;
-    const float inR = reversedGain * revR + forwardGain * dryR + feedbackR;
+    // 1. - 2. Reverser and reverb input
+    const auto [revL, revR, inL, inR] = takeInput (dryL, dryR, a, output);
 
     if (reverbGlideRemaining > 0)
         stepReverbGlide();
@@ -352,7 +342,6 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     //    stores the compiler must otherwise assume could change them.
     float e[numLines];
     float sum = 0.0f;
-    float energy = 0.0f;
     float* const lines = network.data();
     const int stride = lineBufferLength;
     const int mask = lineMask;
@@ -377,7 +366,6 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
         lfoPhase[kk] += lfoIncrement[kk];
 
         sum += e[k];
-        energy += e[k] * e[k];
     }
 
     // 6. Network write through an 8 x 8 Householder mix (e - 2/8 * sum), which is
@@ -396,43 +384,41 @@ void Abyss::processSample (float dryL, float dryR, float& outL, float& outR) noe
     const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
     const float wetR = 0.6f * (e[1] - e[3] + e[5] + e[7]);
 
-    // 8. Low cut
-    const float hpL = wetL - lowCutL.process (wetL);
-    const float hpR = wetR - lowCutR.process (wetR);
-
-    // 9. Sub-octave, with its rumble below 35 Hz taken out
-    const float shiftedL = pitchL.process (hpL, sine);
-    const float shiftedR = pitchR.process (hpR, sine);
-    const float subL = shiftedL - lowCut35L.process (shiftedL);
-    const float subR = shiftedR - lowCut35R.process (shiftedR);
-
-    // 10. Feedback for the next sample: band-passed 55 Hz .. 5.5 kHz, scaled by the
-    //     amount and softly clipped, so the octave-down loop can never run away.
-    {
-        const float bL = subL - lowCut55L.process (subL);
-        const float bR = subR - lowCut55R.process (subR);
-        const float xL = highCut5500L.process (bL) * 0.32f * a;
-        const float xR = highCut5500R.process (bR) * 0.32f * a;
-        feedbackL = xL / (std::abs (xL) + 1.0f);
-        feedbackR = xR / (std::abs (xR) + 1.0f);
-    }
-
-    // 11. Dry/wet
-    const float subGain = 0.7f * a;
-    const float wetGain = 0.9f * m;
-    const float dryGain = 1.0f - m;
-    outL = (hpL + subGain * subL) * wetGain + dryGain * dryL;
-    outR = (hpR + subGain * subR) * wetGain + dryGain * dryR;
+    // 8. - 11. Low cut, sub-octave and its feedback, dry/wet
+    const auto o = output.process (wetL, wetR, dryL, dryR, a, m, pitchL, pitchR, sine);
+    outL = o.outL;
+    outR = o.outR;
 
     // Idle detection: everything that gets written into a line or carried to the next
     // sample is covered by these signals.
-    energy += square (dryL) + square (dryR) + square (revL) + square (revR) + square (inL) + square (inR)
-            + square (yL) + square (yR) + square (hpL) + square (hpR) + square (subL) + square (subR);
+    const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, o.hpL, o.hpR, o.subL, o.subR };
+    countQuiet (e, signals);
+}
+
+bool Abyss::countQuiet (const float* lineOutputs, const float* signals) noexcept
+{
+    float energy = 0.0f;
+    for (int k = 0; k < numLines; ++k)
+        energy += square (lineOutputs[k]);
+
+    float others = 0.0f;
+    for (int k = 0; k < numIdleSignals; ++k)
+        others += square (signals[k]);
+    energy += others;
 
     if (energy > silenceEnergy)
+    {
         quietSamples = 0;
-    else if (++quietSamples > idleMemory && idleSkipEnabled)
+        return false;
+    }
+
+    if (++quietSamples > idleMemory && idleSkipEnabled)
+    {
         enterDormancy();
+        return true;
+    }
+
+    return false;
 }
 
 void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
@@ -475,8 +461,18 @@ void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        processSample (left[i], right[i], left[i], right[i]);
+    for (int i = 0; i < numSamples;)
+    {
+        if (dormant)
+        {
+            processSample (left[i], right[i], left[i], right[i]);
+            ++i;
+        }
+        else
+        {
+            i += processAwake (left + i, right + i, numSamples - i);
+        }
+    }
 }
 
 void Abyss::enterDormancy() noexcept
@@ -487,9 +483,7 @@ void Abyss::enterDormancy() noexcept
     // The small states are cleared at once; the lines are zeroed bit by bit while
     // dormant (clearSome), which avoids clearing megabytes inside one audio block.
     damping.fill (0.0f);
-    for (auto* f : { &lowCutL, &lowCutR, &lowCut35L, &lowCut35R, &lowCut55L, &lowCut55R, &highCut5500L, &highCut5500R })
-        f->clear();
-    feedbackL = feedbackR = 0.0f;
+    output.clear();
 
     clearSpan = 0;
     clearOffset = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbyssOutput.h"
 #include "DelayLine.h"
 #include "LinearRamp.h"
 #include "OnePole.h"
@@ -7,6 +8,7 @@
 #include "Reverser.h"
 #include "SineTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +66,8 @@ public:
     void processSample (float dryL, float dryR, float& outL, float& outR) noexcept;
 
     /** processSample over a block, in place; a dormant Abyss with a silent block only
-        scales the block by the dry gain and moves its clocks on. */
+        scales the block by the dry gain and moves its clocks on. While awake, the block
+        runs through a vector path that computes every value as processSample does. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     bool isDormant() const noexcept { return dormant; }
@@ -121,6 +124,38 @@ private:
             line.push (v);
             return gain * v + d;
         }
+
+        /** process() over x[0 .. n) in place. With n no longer than the delay every read is
+            of a value written before the block, so one stage runs through the block before
+            the next, without a dependency from sample to sample. */
+        void processBlock (float* x, int n, float gain) noexcept
+        {
+            float* data = line.data.data();
+            const int size = line.length();
+
+            // In stretches where neither the read nor the write position wraps, the loop
+            // is plain enough for the compiler to vectorise.
+            for (int done = 0; done < n;)
+            {
+                const int write = line.writeIndex;
+                const int read = (write - delay) & line.mask;
+                const int stretch = std::min ({ n - done, size - write, size - read });
+                const float* in = data + read;
+                float* out = data + write;
+                float* y = x + done;
+
+                for (int i = 0; i < stretch; ++i)
+                {
+                    const float d = in[i];
+                    const float v = y[i] - gain * d;
+                    out[i] = v;
+                    y[i] = gain * v + d;
+                }
+
+                line.skip (stretch);
+                done += stretch;
+            }
+        }
     };
 
     struct Span
@@ -140,6 +175,26 @@ private:
     void advanceIdleClock (long long numSamples) noexcept;
     void flushIdleClock() noexcept;
     void clearSome (size_t numValues) noexcept;
+
+    /** The awake path of processBlock, the network's eight lines one vector wide; stops
+        early (returning the samples done) where the Abyss falls asleep. Defined in
+        AbyssVector.cpp; processSample is its scalar reference. */
+    /** The reverser's output and the reverb's input for one sample. */
+    struct Input
+    {
+        float reversedL, reversedR, left, right;
+    };
+
+    Input takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept;
+    int processAwake (float* left, float* right, int numSamples) noexcept;
+    int awakeRunLength (int numSamples) const noexcept;
+    void diffuseAhead (float* yL, float* yR, int n) noexcept;
+    static constexpr int maxAwakeRun = 64;
+
+    /** The idle count of one sample from the network's outputs and the chain's other
+        signals (numIdleSignals of them); true when the Abyss has just fallen asleep. */
+    bool countQuiet (const float* lineOutputs, const float* signals) noexcept;
+    static constexpr int numIdleSignals = 12;
 
     const SineTable& sine;
     double sampleRate = 0.0;
@@ -170,12 +225,12 @@ private:
     float dampingCoefficient = 1.0f;
     float modulationDepth = 0.0f;
 
-    OnePole lowCutL, lowCutR;
 
     // Sub-octave
     PitchShifter pitchL, pitchR;
-    OnePole lowCut35L, lowCut35R, lowCut55L, lowCut55R, highCut5500L, highCut5500R;
-    float feedbackL = 0.0f, feedbackR = 0.0f;
+
+    // Low cut, sub-octave filters, its feedback and the dry/wet mix
+    AbyssOutput output;
 
     // Idle fast path
     bool idleSkipEnabled = true;
@@ -186,5 +241,20 @@ private:
     std::array<Span, 16> spans {};
     size_t numSpans = 0, clearSpan = 0, clearOffset = 0;
 };
+
+// Both the scalar and the vector path run this per sample; here it inlines into both.
+inline Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept
+{
+    Input in;
+    reverser.process (dryL, dryR, in.reversedL, in.reversedR);
+
+    // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
+    // from the previous sample.
+    const float reversedGain = 0.2f + 0.8f * a;
+    const float forwardGain = 0.6f * (1.0f - a);
+    in.left = reversedGain * in.reversedL + forwardGain * dryL + after.feedbackL;
+    in.right = reversedGain * in.reversedR + forwardGain * dryR + after.feedbackR;
+    return in;
+}
 
 } // namespace velunde

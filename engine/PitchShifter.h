@@ -40,9 +40,21 @@ public:
     /** Zeroes the line; the phase keeps running so a cleared shifter stays in step. */
     void clear() noexcept { line.clear(); }
 
+    /** The delays and weights of the two taps for one sample. */
+    struct Taps
+    {
+        float d1, d2, h1, h2;
+    };
+
     float process (float x, const SineTable& sine) noexcept
     {
-        line.push (x);
+        return read (x, nextTaps (sine));
+    }
+
+    /** Advances the phase by one sample and returns the taps there. Shifters prepared,
+        cleared and skipped together stay in step and share them: see follow(). */
+    Taps nextTaps (const SineTable& sine) noexcept
+    {
         phase += increment;
 
         const uint32_t phase2 = phase + SineTable::halfTurn;
@@ -52,8 +64,17 @@ public:
         // The second window is the first shifted by half a turn, i.e. 1 - h1 exactly
         // in theory; computing it that way saves a lookup.
         const float h2 = 1.0f - h1;
+        return { d1, d2, h1, h2 };
+    }
 
-        return h1 * line.tapLinear (d1) + h2 * line.tapLinear (d2);
+    /** Advances the phase by one sample, for a shifter that reads another's taps. */
+    void follow() noexcept { phase += increment; }
+
+    /** Pushes x and reads the two taps. */
+    float read (float x, const Taps& taps) noexcept
+    {
+        line.push (x);
+        return taps.h1 * line.tapLinear (taps.d1) + taps.h2 * line.tapLinear (taps.d2);
     }
 
     /** Advances phase and write position as if numSamples silent samples had been processed. */

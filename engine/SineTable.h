@@ -56,6 +56,12 @@ public:
     static constexpr uint32_t quarterTurn = 0x40000000u;
     static constexpr uint32_t halfTurn = 0x80000000u;
 
+    static constexpr uint32_t fracMask = (1u << (32 - bits)) - 1u;
+    static constexpr float fracScale = 1.0f / (float) (1u << (32 - bits));
+
+    /** The size + 1 table values, for vector readers that do sinPhase's steps lane by lane. */
+    const float* data() const noexcept { return values.data(); }
+
 private:
     SineTable()
     {
@@ -69,9 +75,6 @@ private:
         }
         values[size] = values[0];
     }
-
-    static constexpr uint32_t fracMask = (1u << (32 - bits)) - 1u;
-    static constexpr float fracScale = 1.0f / (float) (1u << (32 - bits));
 
     std::array<float, size + 1> values {};
 };

@@ -394,13 +394,17 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
         auto r = gar * aR[i] + gbr * bR[i];
 
         filter.process (cutoff.getNextValue(), l, r);
+        left[i] = l;
+        right[i] = r;
+    }
 
-        float wetL, wetR;
-        abyss.processSample (l, r, wetL, wetR);
+    abyss.processBlock (left, right, length);
 
+    for (int i = 0; i < length; ++i)
+    {
         const auto w = width.getNextValue();
-        const auto mid = (wetL + wetR) * 0.5f;
-        const auto side = (wetL - wetR) * 0.5f * w;
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * w;
         const auto g = outputGain.getNextValue();
         left[i] = (mid + side) * g;
         right[i] = (mid - side) * g;

@@ -1,118 +1,14 @@
 #include "engine/Voice.h"
+#include "engine/LayerRead.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
- #define VELUNDE_VOICE_SSE 1
-#endif
-
 namespace velunde
 {
 
-namespace
-{
-    /** A layer's source as one chunk sees it: fixed step and loop for the chunk. */
-    struct Layer
-    {
-        const float* left;
-        const float* right;
-        int length;
-        int crossfade;
-        double loopLength;
-        double step;
-
-        Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
-            : left (data.buffer.getReadPointer (0)),
-              right (data.buffer.getReadPointer (1)),
-              length (data.length()),
-              crossfade (juce::jmax (1, juce::jmin (length / 4, (int) (data.sourceRate * 0.15)))),
-              loopLength ((double) (length - crossfade)),
-              step (ratio * data.sourceRate / (double) hostRate)
-        {
-        }
-
-        static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
-        {
-            const auto c1 = 0.5f * (y1 - ym1);
-            const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-            const auto c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-            return ((c3 * f + c2) * f + c1) * f + y0;
-        }
-
-        void interpolate (double p, float& outL, float& outR) const noexcept
-        {
-            const auto i = (int) p;
-            const auto f = (float) (p - (double) i);
-
-            if (i >= 1 && i + 2 < length)
-            {
-                outL = cubic (left[i - 1], left[i], left[i + 1], left[i + 2], f);
-                outR = cubic (right[i - 1], right[i], right[i + 1], right[i + 2], f);
-                return;
-            }
-
-            const auto at = [this] (int k) { return juce::jlimit (0, length - 1, k); };
-            const int a = at (i - 1), b = at (i), c = at (i + 1), d = at (i + 2);
-            outL = cubic (left[a], left[b], left[c], left[d], f);
-            outR = cubic (right[a], right[b], right[c], right[d], f);
-        }
-
-        /** The looped read: an equal-power crossfade from the end into the beginning. */
-        void read (double p, float& outL, float& outR) const noexcept
-        {
-            interpolate (p, outL, outR);
-
-            const auto fadeStart = length - crossfade;
-            if ((int) p < fadeStart)
-                return;
-
-            const auto t = juce::jlimit (0.0f, 1.0f, (float) ((p - fadeStart) / crossfade));
-            float headL, headR;
-            interpolate (p - loopLength, headL, headR);
-            const auto out = std::sqrt (1.0f - t), in = std::sqrt (t);
-            outL = outL * out + headL * in;
-            outR = outR * out + headR * in;
-        }
-
-        double advance (double p) const noexcept
-        {
-            p += step;
-            while (p >= length)
-                p -= loopLength;
-            return p;
-        }
-
-        /** Positions from here up to this bound need neither clamping nor the crossfade. */
-        double plainEnd() const noexcept
-        {
-            return (double) juce::jmin (length - crossfade, length - 2);
-        }
-
-       #if VELUNDE_VOICE_SSE
-        /** The cubic of four neighbouring positions at once, one lane per position; each lane
-            does exactly the operations of cubic(), in the same order, so results are identical. */
-        static __m128 cubic4 (const float* channel, const int* index, __m128 f) noexcept
-        {
-            __m128 ym1 = _mm_loadu_ps (channel + index[0] - 1);
-            __m128 y0  = _mm_loadu_ps (channel + index[1] - 1);
-            __m128 y1  = _mm_loadu_ps (channel + index[2] - 1);
-            __m128 y2  = _mm_loadu_ps (channel + index[3] - 1);
-            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-
-            const auto half = _mm_set1_ps (0.5f);
-            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
-                                                    _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
-                                        _mm_mul_ps (half, y2));
-            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
-                                        _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
-            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y0);
-        }
-       #endif
-    };
-}
+using layers::Layer;
+using layers::LayerMix;
 
 double drawStart (VoiceContext& context, int layer) noexcept
 {
@@ -135,6 +31,9 @@ double drawStart (VoiceContext& context, int layer) noexcept
 
 namespace
 {
+    // Found when the library loads, so the audio thread never waits on a first-use guard.
+    const ReadPath fastestPath = layers::fastestReadPath();
+
     int fadeLengthFor (float sampleRate) noexcept
     {
         return juce::jmax (1, (int) (sampleRate * 0.006f));
@@ -304,6 +203,16 @@ int Voice::computeGains (int numSamples) noexcept
 
 void Voice::render (int numSamples) noexcept
 {
+    renderWith (numSamples, fastestPath);
+}
+
+bool Voice::supports (ReadPath path) noexcept
+{
+    return layers::supports (path);
+}
+
+void Voice::renderWith (int numSamples, ReadPath path) noexcept
+{
     auto& ctx = *context;
     const auto t = varyActive ? tune : ctx.blockTune;
     const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
@@ -321,61 +230,11 @@ void Voice::render (int numSamples) noexcept
         if (const auto* data = ctx.layerData[layer]; isPlayable (data))
         {
             const Layer source (*data, ratio, ctx.sampleRate);
-            auto p = position[layer];
-            auto fade = fadeIn[layer];
-
-            int i = 0;
-
-            const auto mixOne = [&]
-            {
-                float l, r;
-                source.read (p, l, r);
-                const auto g = gains[i] * fade;
-                fade = juce::jmin (fade + fadeStep, 1.0f);
-                outL[i] += g * l;
-                outR[i] += g * r;
-                p = source.advance (p);
-                ++i;
-            };
-
-           #if VELUNDE_VOICE_SSE
-            // Four samples at a time while the reads stay clear of the buffer's edges and the
-            // loop crossfade; positions, gains and sums are computed exactly as one by one.
-            const auto plainEnd = source.plainEnd();
-
-            while (i + 4 <= sounding)
-            {
-                const auto p1 = p + source.step, p2 = p1 + source.step, p3 = p2 + source.step;
-
-                if (! (p >= 1.0 && p3 < plainEnd))
-                {
-                    mixOne();
-                    continue;
-                }
-
-                const int index[4] { (int) p, (int) p1, (int) p2, (int) p3 };
-                const auto f = _mm_setr_ps ((float) (p - (double) index[0]), (float) (p1 - (double) index[1]),
-                                            (float) (p2 - (double) index[2]), (float) (p3 - (double) index[3]));
-                alignas (16) float g[4];
-                for (int k = 0; k < 4; ++k)
-                {
-                    g[k] = gains[i + k] * fade;
-                    fade = juce::jmin (fade + fadeStep, 1.0f);
-                }
-
-                const auto gv = _mm_load_ps (g);
-                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
-                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
-                p = source.advance (p3);
-                i += 4;
-            }
-           #endif
-
-            while (i < sounding)
-                mixOne();
-
-            position[layer] = p;
-            fadeIn[layer] = fade;
+            const LayerMix mix { source, gains, sounding, fadeStep, outL, outR };
+            const LayerMix::State from { position[layer], fadeIn[layer] };
+            const auto to = mix.run (from, path);
+            position[layer] = to.p;
+            fadeIn[layer] = to.fade;
         }
 
         if (handoverRemaining[layer] > 0 && isPlayable (handoverData[layer]))

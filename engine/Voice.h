@@ -45,6 +45,10 @@ inline bool isPlayable (const ambient::SampleData* data) noexcept
     though the first half is always allowed. Records it as the layer's last start. */
 double drawStart (VoiceContext& context, int layer) noexcept;
 
+/** The ways a voice can read its layers: plain scalar code, the reference, and the vector
+    forms held to it. */
+enum class ReadPath { scalar, sse2, avx2 };
+
 /** One two-layer voice of the instrument. */
 struct Voice
 {
@@ -100,8 +104,16 @@ struct Voice
     /** True while a fade still reads data other than the layer's current data. */
     bool readsRetiredData (int layer) const noexcept;
 
-    /** Adds both layers for numSamples samples into the context's work channels. */
+    /** Adds both layers for numSamples samples into the context's work channels, reading
+        them the fastest way this processor supports. */
     void render (int numSamples) noexcept;
+
+    /** render() with the layers read a given way: the scalar reference, one sample at a
+        time, or one of the vector forms, which compute exactly the same values. */
+    void renderWith (int numSamples, ReadPath path) noexcept;
+
+    /** Whether this build on this processor can read layers the given way. */
+    static bool supports (ReadPath path) noexcept;
 
 private:
     int computeGains (int numSamples) noexcept;

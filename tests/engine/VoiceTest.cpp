@@ -3,6 +3,7 @@
 // (finite output at every rate and block size, and the idle fast path changing nothing).
 
 #include "tests/support/TestHelpers.h"
+#include "tests/support/VoiceWork.h"
 #include "engine/Abyss.h"
 #include "engine/Voice.h"
 
@@ -108,12 +109,10 @@ namespace
     /** One voice outside the processor with its own four work channels. By default it plays
         at full level from the first sample (zero attack and decay, sustain 1), velocity
         sensitivity 1 and a one-sample fade-in, so a rendered sample is the layer read itself. */
-    struct VoiceRig : ::testing::Test
+    struct VoiceRig : ::testing::Test, VoiceWork
     {
         VoiceContext context;
         Voice voice;
-        std::array<std::vector<float>, 4> work;
-        std::vector<float> scratch;
 
         void SetUp() override { configure (44100.0f); }
 
@@ -125,14 +124,7 @@ namespace
             context.fadeInSamples = 1;
             context.blockEnvelope = { 0.0f, 0.0f, 1.0f, 0.05f };
             context.startSeed = 0x2545F491u;
-
-            for (auto& channel : work)
-                channel.assign ((size_t) capacity, 0.0f);
-            scratch.assign ((size_t) capacity, 0.0f);
-
-            for (size_t c = 0; c < 4; ++c)
-                context.work[c] = work[c].data();
-            context.gainScratch = scratch.data();
+            attach (context, capacity);
 
             voice = Voice();
             voice.context = &context;
@@ -142,8 +134,7 @@ namespace
         /** Clears the work channels and renders n samples into them. */
         void render (int n)
         {
-            for (auto& channel : work)
-                std::fill (channel.begin(), channel.begin() + n, 0.0f);
+            clear (n);
             voice.render (n);
         }
 

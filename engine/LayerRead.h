@@ -1,0 +1,353 @@
+#pragma once
+
+// How a voice reads a layer: the looped, crossfaded cubic read of a source, and its mix
+// over a chunk in three forms: plain scalar code (the reference), four samples at a time
+// with SSE2, and eight at a time with AVX2 on processors that have it. The vector forms do
+// the reference's operations lane by lane in the same order and round exactly like it.
+// Only Voice.cpp includes this.
+
+#include "engine/SampleData.h"
+#include "engine/Voice.h"
+
+#include <cmath>
+#include <cstdint>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+ #define VELUNDE_VOICE_SSE 1
+#endif
+
+#if VELUNDE_VOICE_SSE && defined (__GNUC__) && defined (__x86_64__)
+ #include <immintrin.h>
+ #define VELUNDE_VOICE_AVX2 1
+ #define VELUNDE_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#endif
+
+namespace velunde::layers
+{
+
+    /** A layer's source as one chunk sees it: fixed step and loop for the chunk. */
+    struct Layer
+    {
+        const float* left;
+        const float* right;
+        int length;
+        int crossfade;
+        double loopLength;
+        double step;
+
+        Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
+            : left (data.buffer.getReadPointer (0)),
+              right (data.buffer.getReadPointer (1)),
+              length (data.length()),
+              crossfade (juce::jmax (1, juce::jmin (length / 4, (int) (data.sourceRate * 0.15)))),
+              loopLength ((double) (length - crossfade)),
+              step (ratio * data.sourceRate / (double) hostRate)
+        {
+        }
+
+        /** The 4-point cubic, written once for a float and for vectors of positions (one
+            lane each), so that every read path shares the very same operations. The result
+            goes out through a reference: a 256-bit vector must not be passed by value
+            outside AVX code, and inlined into it, it never is. */
+        template <typename Value>
+        [[gnu::always_inline]] static void cubicOf (const Value& ym1, const Value& y0, const Value& y1, const Value& y2,
+                                                    const Value& f, Value& result) noexcept
+        {
+            const Value c1 = 0.5f * (y1 - ym1);
+            const Value c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+            const Value c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+            result = ((c3 * f + c2) * f + c1) * f + y0;
+        }
+
+        static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
+        {
+            float result;
+            cubicOf (ym1, y0, y1, y2, f, result);
+            return result;
+        }
+
+        void interpolate (double p, float& outL, float& outR) const noexcept
+        {
+            const auto i = (int) p;
+            const auto f = (float) (p - (double) i);
+
+            if (i >= 1 && i + 2 < length)
+            {
+                outL = cubic (left[i - 1], left[i], left[i + 1], left[i + 2], f);
+                outR = cubic (right[i - 1], right[i], right[i + 1], right[i + 2], f);
+                return;
+            }
+
+            const auto at = [this] (int k) { return juce::jlimit (0, length - 1, k); };
+            const int a = at (i - 1), b = at (i), c = at (i + 1), d = at (i + 2);
+            outL = cubic (left[a], left[b], left[c], left[d], f);
+            outR = cubic (right[a], right[b], right[c], right[d], f);
+        }
+
+        /** The looped read: an equal-power crossfade from the end into the beginning. */
+        void read (double p, float& outL, float& outR) const noexcept
+        {
+            interpolate (p, outL, outR);
+
+            const auto fadeStart = length - crossfade;
+            if ((int) p < fadeStart)
+                return;
+
+            const auto t = juce::jlimit (0.0f, 1.0f, (float) ((p - fadeStart) / crossfade));
+            float headL, headR;
+            interpolate (p - loopLength, headL, headR);
+            const auto out = std::sqrt (1.0f - t), in = std::sqrt (t);
+            outL = outL * out + headL * in;
+            outR = outR * out + headR * in;
+        }
+
+        double advance (double p) const noexcept
+        {
+            p += step;
+            while (p >= length)
+                p -= loopLength;
+            return p;
+        }
+
+        /** Positions from here up to this bound need neither clamping nor the crossfade. */
+        double plainEnd() const noexcept
+        {
+            return (double) juce::jmin (length - crossfade, length - 2);
+        }
+
+       #if VELUNDE_VOICE_SSE
+        /** Whole parts (into index) and fractions of four positions, two lanes of doubles
+            at a time; the same conversions as (int) p and (float) (p - i) one by one. The
+            whole parts are widened to 64 bits, ready to address with. */
+        static __m128 split4 (double p0, double p1, double p2, double p3, std::int64_t* index) noexcept
+        {
+            const auto a = _mm_setr_pd (p0, p1), b = _mm_setr_pd (p2, p3);
+            const auto ia = _mm_cvttpd_epi32 (a), ib = _mm_cvttpd_epi32 (b);
+            // Positions here are never negative, so zeros make the upper halves.
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi32 (ia, _mm_setzero_si128()));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index + 2), _mm_unpacklo_epi32 (ib, _mm_setzero_si128()));
+            return _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (a, _mm_cvtepi32_pd (ia))),
+                                  _mm_cvtpd_ps (_mm_sub_pd (b, _mm_cvtepi32_pd (ib))));
+        }
+
+        /** The cubic of four neighbouring positions at once, one lane per position. */
+        static __m128 cubic4 (const float* channel, const std::int64_t* index, __m128 f) noexcept
+        {
+            __m128 ym1 = _mm_loadu_ps (channel + index[0] - 1);
+            __m128 y0  = _mm_loadu_ps (channel + index[1] - 1);
+            __m128 y1  = _mm_loadu_ps (channel + index[2] - 1);
+            __m128 y2  = _mm_loadu_ps (channel + index[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+
+            __m128 result;
+            cubicOf (ym1, y0, y1, y2, f, result);
+            return result;
+        }
+       #endif
+    };
+
+
+   #if VELUNDE_VOICE_SSE
+    /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
+        Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
+    inline __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
+    {
+        if (fade >= 1.0f)
+            return _mm_loadu_ps (gains);
+
+        float g[4];
+        for (auto& value : g)
+        {
+            value = *gains++ * fade;
+            fade = juce::jmin (fade + fadeStep, 1.0f);
+        }
+        return _mm_setr_ps (g[0], g[1], g[2], g[3]);
+    }
+   #endif
+
+   #if VELUNDE_VOICE_AVX2
+    /** fourGains for eight samples. */
+    VELUNDE_AVX2_FUNCTION inline __m256 eightGains (const float* gains, float& fade, float fadeStep) noexcept
+    {
+        const auto first = fourGains (gains, fade, fadeStep);
+        const auto second = fourGains (gains + 4, fade, fadeStep);
+        return _mm256_set_m128 (second, first);
+    }
+
+    /** The four taps around positions k and k + 4, one in each 128-bit half. */
+    VELUNDE_AVX2_FUNCTION inline __m256 tapRow (const float* channel, const std::int64_t* index, int k) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channel + index[k] - 1)),
+                                     _mm_loadu_ps (channel + index[k + 4] - 1), 1);
+    }
+
+    /** Layer::cubic4 for eight positions: each 128-bit half is transposed on its own, so
+        lane k of the low half is position k and lane k of the high half position k + 4. */
+    VELUNDE_AVX2_FUNCTION inline __m256 cubic8 (const float* channel, const std::int64_t* index, __m256 f) noexcept
+    {
+        const auto r0 = tapRow (channel, index, 0), r1 = tapRow (channel, index, 1);
+        const auto r2 = tapRow (channel, index, 2), r3 = tapRow (channel, index, 3);
+        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const auto t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        const auto ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const auto y0  = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const auto y1  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const auto y2  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+
+        __m256 result;
+        Layer::cubicOf (ym1, y0, y1, y2, f, result);
+        return result;
+    }
+   #endif
+
+    inline bool supports (ReadPath path) noexcept
+    {
+        switch (path)
+        {
+            case ReadPath::scalar: return true;
+           #if VELUNDE_VOICE_SSE
+            case ReadPath::sse2:   return true;
+           #else
+            case ReadPath::sse2:   return false;
+           #endif
+           #if VELUNDE_VOICE_AVX2
+            case ReadPath::avx2:   __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0;
+           #else
+            case ReadPath::avx2:   return false;
+           #endif
+        }
+        return false;
+    }
+
+    inline ReadPath fastestReadPath() noexcept
+    {
+        for (auto path : { ReadPath::avx2, ReadPath::sse2 })
+            if (supports (path))
+                return path;
+        return ReadPath::scalar;
+    }
+
+    /** A layer's own read over a chunk: the gains times the fade-in, added into its two
+        work channels. The position and the fade are passed by value and returned, so the
+        compiler keeps them in registers instead of reloading them after every float store. */
+    struct LayerMix
+    {
+        const Layer& source;
+        const float* gains;
+        int count;
+        float fadeStep;
+        float* outL;
+        float* outR;
+
+        struct State
+        {
+            double p;
+            float fade;
+        };
+
+        State run (State s, ReadPath path) const noexcept
+        {
+           #if VELUNDE_VOICE_AVX2
+            if (path == ReadPath::avx2)
+                return runAvx2 (s);
+           #endif
+           #if VELUNDE_VOICE_SSE
+            if (path != ReadPath::scalar)
+                return runSse2 (s, 0);
+           #endif
+            return runScalar (s, 0);
+        }
+
+        /** The reference: one sample at a time from sample i on. */
+        State runScalar (State s, int i) const noexcept
+        {
+            for (; i < count; ++i)
+                mixOne (s, i);
+            return s;
+        }
+
+       #if VELUNDE_VOICE_SSE
+        /** Four samples at a time from sample i on while the reads stay clear of the buffer's
+            edges and the loop crossfade, one at a time elsewhere. */
+        State runSse2 (State s, int i) const noexcept
+        {
+            const auto plainEnd = source.plainEnd();
+            const auto step = source.step;
+
+            while (i + 4 <= count)
+            {
+                const auto p1 = s.p + step, p2 = p1 + step, p3 = p2 + step;
+
+                if (! (s.p >= 1.0 && p3 < plainEnd))
+                {
+                    mixOne (s, i++);
+                    continue;
+                }
+
+                alignas (16) std::int64_t index[4];
+                const auto f = Layer::split4 (s.p, p1, p2, p3, index);
+                const auto gv = fourGains (gains + i, s.fade, fadeStep);
+                _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
+                _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
+                s.p = source.advance (p3);
+                i += 4;
+            }
+
+            return runScalar (s, i);
+        }
+       #endif
+
+       #if VELUNDE_VOICE_AVX2
+        /** runSse2 eight samples at a time; the rest of the chunk goes on four at a time. */
+        VELUNDE_AVX2_FUNCTION State runAvx2 (State s) const noexcept
+        {
+            const auto plainEnd = source.plainEnd();
+            const auto step = source.step;
+            int i = 0;
+
+            while (i + 8 <= count)
+            {
+                alignas (32) double p[8];
+                p[0] = s.p;
+                for (int k = 1; k < 8; ++k)
+                    p[k] = p[k - 1] + step;
+
+                if (! (s.p >= 1.0 && p[7] < plainEnd))
+                {
+                    mixOne (s, i++);
+                    continue;
+                }
+
+                const auto a = _mm256_load_pd (p), b = _mm256_load_pd (p + 4);
+                const auto ia = _mm256_cvttpd_epi32 (a), ib = _mm256_cvttpd_epi32 (b);
+                alignas (32) std::int64_t index[8];
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (ia));
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (ib));
+                const auto f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (ib))),
+                                                _mm256_cvtpd_ps (_mm256_sub_pd (a, _mm256_cvtepi32_pd (ia))));
+
+                const auto gv = eightGains (gains + i, s.fade, fadeStep);
+                _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (gv, cubic8 (source.left, index, f))));
+                _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (gv, cubic8 (source.right, index, f))));
+                s.p = source.advance (p[7]);
+                i += 8;
+            }
+
+            return runSse2 (s, i);
+        }
+       #endif
+
+        void mixOne (State& s, int i) const noexcept
+        {
+            float l, r;
+            source.read (s.p, l, r);
+            const auto g = gains[i] * s.fade;
+            s.fade = juce::jmin (s.fade + fadeStep, 1.0f);
+            outL[i] += g * l;
+            outR[i] += g * r;
+            s.p = source.advance (s.p);
+        }
+    };
+
+} // namespace velunde::layers
