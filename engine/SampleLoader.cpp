@@ -91,6 +91,10 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
     if (reader->numChannels == 1)
         data->buffer.copyFrom (1, 0, data->buffer, 0, 0, (int) n);
 
+    // Floating-point files can hold anything, and one holding huge values or NaN would blast
+    // the host's mix through the voices, the filter and the reverb.
+    data->limitToFullScale();
+
     data->sourceRate = reader->sampleRate;
     data->path = file.getFullPathName();
     data->name = file.getFileNameWithoutExtension();
