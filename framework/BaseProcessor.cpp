@@ -1,5 +1,6 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
+#include "framework/StateXml.h"
 #include "kit/RandomizeParameter.h"
 
 namespace ambient
@@ -325,7 +326,7 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = stateXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
@@ -456,7 +457,7 @@ void BaseProcessor::diceSource (int slot)
 
 bool BaseProcessor::loadUserPreset (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = presetXmlFromFile (file);
 
     if (xml == nullptr)
         return false;

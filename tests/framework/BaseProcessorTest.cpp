@@ -117,6 +117,11 @@ namespace
         cases.push_back ({ "truncated XML", withHeader (0x21324356, good.length(), good.substring (0, 20)) });
         cases.push_back ({ "not XML", withHeader (0x21324356, 9, "not xml!!") });
         cases.push_back ({ "other root", withHeader (0x21324356, 40, "<OTHER><PARAM id=\"level\" value=\"10\"/></OTHER>") });
+        // JUCE's parser would never return from this one, and the host would hang loading the project.
+        const juce::String instruction ("<PARAMS><PARAM id=\"level\" value=\"10\"/><?pi?>text</PARAMS>");
+        cases.push_back ({ "a processing instruction followed by text", withHeader (0x21324356, instruction.length(), instruction) });
+        const juce::String doctype ("<!DOCTYPE PARAMS [<!ENTITY v \"10\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>");
+        cases.push_back ({ "a document type with an entity", withHeader (0x21324356, doctype.length(), doctype) });
 
         for (auto& c : cases)
         {
@@ -149,7 +154,7 @@ namespace
 
         const juce::String xml ("<params><PARAM id=\"level\" value=\"500\"/><PARAM id=\"steps\" value=\"nan\"/>"
                                 "<PARAM id=\"ghost\" value=\"1\"/><PARAM id=\"mode\" value=\"1\"/></params>");
-        const auto block = withHeader (0x21324356, xml.getNumBytesAsUTF8() + 1, xml);
+        const auto block = withHeader (0x21324356, (juce::int32) xml.getNumBytesAsUTF8() + 1, xml);
         p.setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_NEAR (getPlain (p, "level"), 100.0f, 1.0e-3f) << "snapped into range";
