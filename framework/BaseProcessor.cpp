@@ -354,6 +354,8 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (ranged->getValue() != ranged->getDefaultValue())
             setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
 
+    writeBackParameterValues();
+
     currentProgram = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
     setPresetName (tree.getProperty (presetNameProperty, "Init").toString());
 
@@ -375,6 +377,25 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
             self->resetHistoryToCurrentSound();
         }
     });
+}
+
+void BaseProcessor::writeBackParameterValues()
+{
+    // The tree keeps what it was given: a value outside a parameter's range, or none where the
+    // parameter already stood at it. A later save must hold what plays, so that a project
+    // sounds the same in a version whose ranges or defaults differ.
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        auto child = parameters.state.getChildWithProperty (idProperty, ranged->getParameterID());
+        const auto plain = ranged->convertFrom0to1 (ranged->getValue());
+
+        if (child.isValid() && (! child.hasProperty (valueProperty) || (float) (double) child[valueProperty] != plain))
+            child.setProperty (valueProperty, (double) plain, nullptr);
+    }
 }
 
 void BaseProcessor::resetHistoryToCurrentSound()

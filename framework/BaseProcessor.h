@@ -143,6 +143,7 @@ protected:
 private:
     void replaceExtraAndVary (juce::ValueTree& tree);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
+    void writeBackParameterValues();
     void resetHistoryToCurrentSound();
 
     zt::vary::Model varyModel;

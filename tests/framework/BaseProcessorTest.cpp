@@ -172,6 +172,42 @@ namespace
         EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->hasTagName ("PARAMS"));
     }
 
+    TEST (BaseProcessor, AfterARestoreTheSavedStateHoldsWhatPlays)
+    {
+        // Where a parameter already stands at the value a damaged state gives it, nothing moves,
+        // and the restored tree would keep the state's own text, or nothing at all.
+        struct Case { const char* what; const char* id; float before; const char* param; float saved; };
+        const Case cases[] = {
+            { "beyond the range, already at its end", "level", 100.0f, "<PARAM id=\"level\" value=\"500\"/>", 100.0f },
+            { "beyond the range the other way",       "freq",  20.0f,  "<PARAM id=\"freq\" value=\"-3\"/>",    20.0f },
+            { "between two steps",                    "steps", 4.0f,   "<PARAM id=\"steps\" value=\"4.3\"/>",  4.0f },
+            { "missing, already at its default",      "freq",  1000.0f, "",                                     1000.0f },
+            { "without a value, at its default",      "steps", 3.0f,   "<PARAM id=\"steps\"/>",                 3.0f },
+            { "not a number, at its default",         "level", 50.0f,  "<PARAM id=\"level\" value=\"nan\"/>",  50.0f },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            TestProcessor p;
+            setPlain (p, c.id, c.before);
+            saveState (p);
+
+            const auto xml = juce::String ("<PARAMS>") + c.param + "</PARAMS>";
+            const auto block = withHeader (0x21324356, (juce::int32) xml.getNumBytesAsUTF8(), xml);
+            p.setStateInformation (block.getData(), (int) block.getSize());
+            ASSERT_NEAR (getPlain (p, c.id), c.saved, 1.0e-3f);
+
+            const auto saved = saveState (p);
+            const auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            ASSERT_NE (state, nullptr);
+            const auto* param = state->getChildByAttribute ("id", c.id);
+            ASSERT_NE (param, nullptr);
+            EXPECT_TRUE (param->hasAttribute ("value"));
+            EXPECT_NEAR (param->getDoubleAttribute ("value", -1.0e9), c.saved, 1.0e-3);
+        }
+    }
+
     TEST (BaseProcessor, SnapshotsLeaveOutRandomAmountAndName)
     {
         TestProcessor p;
