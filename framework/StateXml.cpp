@@ -27,6 +27,11 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
 {
+    // JUCE's parser steps over a broken multi-byte sequence by its first byte alone, and can
+    // step past the end of the text. Everything the product writes is valid UTF-8.
+    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return nullptr;
+
     const auto body = endOfProlog (text);
 
     if (body < 0 || text.indexOf (body, "<?") >= 0 || text.indexOfIgnoreCase (body, "<!DOCTYPE") >= 0)

@@ -7,10 +7,11 @@ namespace ambient
 
 /** Saved states and preset files are read through here, never through juce::parseXML directly.
 
-    What the product writes is an XML declaration followed by elements with attributes. A
-    document type is refused: its entities may read other files or expand without end. So is a
-    processing instruction after the declaration: JUCE's parser never returns when text follows
-    one inside an element, which would hang the host on a damaged file. */
+    What the product writes is valid UTF-8: an XML declaration followed by elements with
+    attributes. Anything else that JUCE's parser cannot take safely is refused: text that is not
+    valid UTF-8 (the parser can read past its end), a document type (its entities may read
+    other files or expand without end) and a processing instruction after the declaration (the
+    parser never returns when text follows one inside an element, hanging the host). */
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
 
 /** The XML of a block written by juce::AudioProcessor::copyXmlToBinary: read as

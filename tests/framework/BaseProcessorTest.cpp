@@ -122,6 +122,9 @@ namespace
         cases.push_back ({ "a processing instruction followed by text", withHeader (0x21324356, instruction.length(), instruction) });
         const juce::String doctype ("<!DOCTYPE PARAMS [<!ENTITY v \"10\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>");
         cases.push_back ({ "a document type with an entity", withHeader (0x21324356, doctype.length(), doctype) });
+        juce::MemoryBlock broken (withHeader (0x21324356, 39, "<PARAMS><PARAM id=\"level\" value=\"10\"/>"));
+        broken.append ("\xce", 1);
+        cases.push_back ({ "text that is not UTF-8", broken });
 
         for (auto& c : cases)
         {

@@ -359,6 +359,7 @@ namespace
         cases.push_back ({ "an entity read from another file",
                            text ("<!DOCTYPE PARAMS [<!ENTITY v SYSTEM \"" + elsewhere.getFullPathName()
                                  + "\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>") });
+        cases.push_back ({ "text that is not UTF-8", juce::MemoryBlock ("<PARAMS><PARAM id=\"level\" value=\"10\"/>\xce", 39) });
         cases.push_back ({ "larger than a preset can be",
                            text ("<PARAMS><PARAM id=\"level\" value=\"10\"/><!--"
                                  + juce::String::repeatedString (" ", (int) ambient::maxPresetFileBytes) + "--></PARAMS>") });
