@@ -663,6 +663,34 @@ namespace
         }
     }
 
+    TEST_F (SourceFailures, ACompressedFileClaimingHoursDecodesToWhatItsBytesCanHold)
+    {
+        // FLAC's stream header says how many frames follow: here the 36-bit maximum, four days at
+        // 192 kHz, in a file of about a kilobyte. Ten minutes of it would take a gigabyte.
+        const auto f = file ("endless.flac");
+        juce::FlacAudioFormat flac;
+        ASSERT_TRUE (writeAudio (flac, f, 192000.0, 2, 16, 300));
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (f.loadFileAsData (data));
+        auto* bytes = static_cast<juce::uint8*> (data.getData());
+        ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), juce::String ("fLaC"));
+        // The stream information follows "fLaC" and its 4-byte block header; the frame count is
+        // the low 4 bits of its 14th byte and the 4 bytes after it.
+        bytes[8 + 13] |= 0x0F;
+        for (int i = 14; i < 18; ++i)
+            bytes[8 + i] = 0xFF;
+        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+
+        p->setSource (0, f.getFullPathName());
+        settle();
+
+        const auto source = p->getSourceData (0);
+        ASSERT_NE (source, nullptr);
+        EXPECT_FALSE (p->isSourceMissing (0));
+        EXPECT_LE ((juce::int64) source->length(), f.getSize() * 4096) << "no more than a few thousand frames per byte";
+    }
+
     TEST_F (SourceFailures, SettingTheSameIdIsANoOpUnlessTheLayerIsMissing)
     {
         p->setSource (0, VelundeProcessor::builtinId (3));
