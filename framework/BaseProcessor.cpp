@@ -333,7 +333,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Rebuilt under our own type so a differently cased root cannot rename the live tree;
     // children with unusable values are dropped and so fall back to their defaults below.
-    const auto parsed = juce::ValueTree::fromXml (*xml);
+    const auto parsed = stateTreeFromXml (*xml);
     juce::ValueTree tree (stateType);
     tree.copyPropertiesFrom (parsed, nullptr);
 
@@ -483,7 +483,7 @@ bool BaseProcessor::loadUserPreset (const juce::File& file)
     if (xml == nullptr)
         return false;
 
-    const auto snapshot = juce::ValueTree::fromXml (*xml);
+    const auto snapshot = stateTreeFromXml (*xml);
 
     performUndoableStep ([this, &snapshot, &file]
     {

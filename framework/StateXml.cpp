@@ -23,6 +23,46 @@ namespace
         const auto close = text.indexOf (offset, "?>");
         return close < 0 ? -1 : close + 2;
     }
+
+    /** The deepest nesting of elements, counted without parsing: "<" and a name go one level
+        down, "</" and "/>" one up. Exact for what the product writes, whose values never hold
+        these characters unescaped. */
+    int deepestNesting (const juce::String& text)
+    {
+        int depth = 0, deepest = 0;
+
+        for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
+        {
+            if (c[0] == '<' && c[1] == '/')
+                --depth;
+            else if (c[0] == '/' && c[1] == '>')
+                --depth;
+            else if (c[0] == '<' && c[1] != '?' && c[1] != '!')
+                deepest = juce::jmax (deepest, ++depth);
+        }
+
+        return deepest;
+    }
+
+    /** JUCE keeps both of an attribute written twice: its lookups see the first, its writer
+        keeps the last, so a parameter's value would be saved again under another ID. */
+    juce::ValueTree withUniqueProperties (const juce::ValueTree& tree)
+    {
+        juce::ValueTree clean (tree.getType());
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
+                clean.setProperty (name, tree.getProperty (name), nullptr);
+
+        for (const auto& child : tree)
+            clean.appendChild (withUniqueProperties (child), nullptr);
+
+        return clean;
+    }
+
+    // States and presets nest two levels deep. JUCE's parser descends one call per level, and
+    // a host thread's stack may hold only a few thousand of them.
+    constexpr int deepestAllowedNesting = 32;
 }
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
@@ -34,10 +74,16 @@ std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
 
     const auto body = endOfProlog (text);
 
-    if (body < 0 || text.indexOf (body, "<?") >= 0 || text.indexOfIgnoreCase (body, "<!DOCTYPE") >= 0)
+    if (body < 0 || text.indexOf (body, "<?") >= 0 || text.indexOfIgnoreCase (body, "<!DOCTYPE") >= 0
+        || deepestNesting (text) > deepestAllowedNesting)
         return nullptr;
 
     return juce::parseXML (text);
+}
+
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
+{
+    return withUniqueProperties (juce::ValueTree::fromXml (xml));
 }
 
 std::unique_ptr<juce::XmlElement> stateXmlFromBinary (const void* data, int sizeInBytes)

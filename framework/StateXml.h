@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace ambient
 {
@@ -11,8 +11,13 @@ namespace ambient
     attributes. Anything else that JUCE's parser cannot take safely is refused: text that is not
     valid UTF-8 (the parser can read past its end), a document type (its entities may read
     other files or expand without end) and a processing instruction after the declaration (the
-    parser never returns when text follows one inside an element, hanging the host). */
+    parser never returns when text follows one inside an element, hanging the host), and
+    elements nested deeper than 32 levels (the parser descends one call per level). */
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
+
+/** The tree of a parsed state or preset, with each property of each node once: the first of
+    an attribute written twice, which is the one every lookup sees. */
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
 
 /** The XML of a block written by juce::AudioProcessor::copyXmlToBinary: read as
     getXmlFromBinary reads it (magic, length, UTF-8 text), then parsed by parseStateXml. */

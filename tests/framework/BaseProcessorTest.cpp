@@ -175,6 +175,33 @@ namespace
         EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->hasTagName ("PARAMS"));
     }
 
+    TEST (BaseProcessor, ADeeplyNestedStateFromAHostThreadChangesNothing)
+    {
+        // Hosts restore on threads of their own, whose stacks can be small; JUCE's parser goes
+        // one call deeper for every level of nesting.
+        juce::String text ("<PARAMS><PARAM id=\"level\" value=\"10\"/>");
+        text << juce::String::repeatedString ("<a>", 20000) << juce::String::repeatedString ("</a>", 20000) << "</PARAMS>";
+        const auto block = withHeader (0x21324356, text.length(), text);
+
+        TestProcessor p;
+        setPlain (p, "level", 70.0f);
+
+        struct HostThread : juce::Thread
+        {
+            explicit HostThread (std::function<void()> f) : juce::Thread ("host", 256 * 1024), work (std::move (f)) {}
+            void run() override { work(); }
+            std::function<void()> work;
+        };
+
+        HostThread host ([&] { p.setStateInformation (block.getData(), (int) block.getSize()); });
+        ASSERT_TRUE (host.startThread());
+        ASSERT_TRUE (host.waitForThreadToExit (10000));
+        pumpMessages();
+
+        EXPECT_NEAR (getPlain (p, "level"), 70.0f, 1.0e-3f);
+        EXPECT_EQ (p.extraReads, 0);
+    }
+
     TEST (BaseProcessor, AfterARestoreTheSavedStateHoldsWhatPlays)
     {
         // Where a parameter already stands at the value a damaged state gives it, nothing moves,
@@ -187,6 +214,8 @@ namespace
             { "missing, already at its default",      "freq",  1000.0f, "",                                     1000.0f },
             { "without a value, at its default",      "steps", 3.0f,   "<PARAM id=\"steps\"/>",                 3.0f },
             { "not a number, at its default",         "level", 50.0f,  "<PARAM id=\"level\" value=\"nan\"/>",  50.0f },
+            // JUCE keeps both IDs; the first is the one every lookup sees.
+            { "an ID written twice",                  "level", 50.0f,  "<PARAM id=\"level\" id=\"freq\" value=\"10\"/>", 10.0f },
         };
 
         for (const auto& c : cases)
