@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         fuzzing::fail ("cannot write " + file.getFullPathName());
 
     auto& instrument = fuzzing::freshInstrument();
-    instrument.pushUndoState();
     const auto before = instrument.captureState();
 
     if (instrument.loadUserPreset (file))
