@@ -32,4 +32,15 @@ void SampleData::computeOverview()
     }
 }
 
+void SampleData::limitToFullScale() noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-1.0f, 1.0f, samples[i]) : 0.0f;
+    }
+}
+
 } // namespace ambient

@@ -25,6 +25,10 @@ struct SampleData
 
     /** Fills the waveform overview from the buffer's mono mix. */
     void computeOverview();
+
+    /** Makes the buffer playable whatever a damaged file decoded to: samples that are not
+        finite become silence, and anything beyond full scale is clipped to it. */
+    void limitToFullScale() noexcept;
 };
 
 } // namespace ambient

@@ -43,8 +43,13 @@ namespace
     // believing it could ask for gigabytes.
     constexpr double highestFileRate = 768000.0;
 
-    /** The frames a file can really supply. Uncompressed files cannot hold more frames than
-        their bytes allow, whatever a damaged header claims. */
+    // Even digital silence decodes to no more than about 280 frames per byte from JUCE's own
+    // FLAC and Ogg writers, and about 1400 from FLAC's largest standard blocks.
+    constexpr juce::int64 compressedFramesPerByte = 2048;
+
+    /** The frames a file can really supply, whatever a damaged header claims (a FLAC header of
+        a few hundred bytes can promise ten minutes at the highest rate). Uncompressed files
+        cannot hold more frames than their bytes allow, compressed ones not many more. */
     juce::int64 usableLength (const juce::AudioFormatReader& reader, const juce::File& file)
     {
         auto n = juce::jmin (reader.lengthInSamples, (juce::int64) (reader.sampleRate * 600.0));
@@ -54,6 +59,10 @@ namespace
         {
             const auto bytesPerFrame = juce::jmax (1, (int) reader.numChannels * ((int) reader.bitsPerSample / 8));
             n = juce::jmin (n, file.getSize() / bytesPerFrame);
+        }
+        else
+        {
+            n = juce::jmin (n, file.getSize() * compressedFramesPerByte);
         }
 
         return n;
@@ -90,6 +99,10 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
 
     if (reader->numChannels == 1)
         data->buffer.copyFrom (1, 0, data->buffer, 0, 0, (int) n);
+
+    // Floating-point files can hold anything, and one holding huge values or NaN would blast
+    // the host's mix through the voices, the filter and the reverb.
+    data->limitToFullScale();
 
     data->sourceRate = reader->sampleRate;
     data->path = file.getFullPathName();

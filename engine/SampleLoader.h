@@ -9,7 +9,8 @@ namespace ambient
 {
 
 /** Decodes an audio file into sample data: stereo (mono is doubled), at most ten minutes,
-    with its overview. Returns null when no format reads it or it has fewer than 4 samples. */
+    within full scale, with its overview. Returns null when no format reads it or it has fewer
+    than 4 samples. */
 std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file);
 
 /** The extensions a source file may have. */

@@ -1,5 +1,6 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
+#include "framework/StateXml.h"
 #include "kit/RandomizeParameter.h"
 
 namespace ambient
@@ -214,12 +215,14 @@ bool BaseProcessor::isRandomizable (const juce::String& id) const
 
 float BaseProcessor::getRandomAmount() const
 {
+    const juce::ScopedLock sl (liveTreeLock);
     const auto amount = (float) (double) parameters.state.getProperty (randomAmountProperty, (double) defaultRandomAmount);
     return std::isfinite (amount) ? juce::jlimit (0.0f, 1.0f, amount) : defaultRandomAmount;
 }
 
 void BaseProcessor::setRandomAmount (float amount)
 {
+    const juce::ScopedLock sl (liveTreeLock);
     parameters.state.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount), nullptr);
 }
 
@@ -265,24 +268,38 @@ void BaseProcessor::setCurrentProgram (int index)
 }
 
 //==============================================================================
-void BaseProcessor::replaceExtraAndVary (juce::ValueTree& tree)
+void BaseProcessor::completeCopy (juce::ValueTree& copy)
 {
-    if (auto old = tree.getChildWithName (extraType); old.isValid())
-        tree.removeChild (old, nullptr);
+    // A restored tree keeps what it was given: a value outside a parameter's range, none where
+    // the parameter already stood at it, an ID twice. What is saved must be what plays, so a
+    // project sounds the same in a version whose ranges or defaults differ.
+    for (auto child : copy)
+        if (auto* parameter = parameters.getParameter (child[idProperty].toString()))
+            child.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+
+    if (auto old = copy.getChildWithName (extraType); old.isValid())
+        copy.removeChild (old, nullptr);
 
     juce::ValueTree extra (extraType);
     writeExtraState (extra);
-    tree.appendChild (extra, nullptr);
+    copy.appendChild (extra, nullptr);
 
-    varyModel.write (tree);
+    varyModel.write (copy);
+}
+
+juce::ValueTree BaseProcessor::copyLiveTree()
+{
+    // Copying flushes the parameters into the live tree first, on whichever thread asks.
+    const juce::ScopedLock sl (liveTreeLock);
+    return parameters.copyState();
 }
 
 juce::ValueTree BaseProcessor::captureState()
 {
-    auto tree = parameters.copyState();
+    auto tree = copyLiveTree();
     tree.removeProperty (randomAmountProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
-    replaceExtraAndVary (tree);
+    completeCopy (tree);
     return tree;
 }
 
@@ -314,10 +331,10 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = parameters.copyState();
+    auto tree = copyLiveTree();
     tree.setProperty (presetProperty, currentProgram.load(), nullptr);
     tree.setProperty (presetNameProperty, getPresetName(), nullptr);
-    replaceExtraAndVary (tree);
+    completeCopy (tree);
 
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
@@ -325,14 +342,14 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = stateXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     // Rebuilt under our own type so a differently cased root cannot rename the live tree;
     // children with unusable values are dropped and so fall back to their defaults below.
-    const auto parsed = juce::ValueTree::fromXml (*xml);
+    const auto parsed = stateTreeFromXml (*xml);
     juce::ValueTree tree (stateType);
     tree.copyPropertiesFrom (parsed, nullptr);
 
@@ -347,20 +364,29 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (! tree.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
                 missing.push_back (ranged);
 
-    parameters.replaceState (tree);
+    if (! tree.hasProperty (randomAmountProperty))
+        tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+
+    // Everything is read before the tree goes live: from then on the message thread may
+    // change its properties while this runs on a host's thread.
+    const auto program = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
+    const auto name = tree.getProperty (presetNameProperty, "Init").toString();
+    const auto extra = tree.getChildWithName (extraType);
+    const auto vary = tree.getChildWithName (zt::vary::Model::nodeType);
+
+    {
+        const juce::ScopedLock sl (liveTreeLock);
+        parameters.replaceState (tree);
+    }
 
     for (auto* ranged : missing)
         if (ranged->getValue() != ranged->getDefaultValue())
             setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
 
-    currentProgram = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
-    setPresetName (tree.getProperty (presetNameProperty, "Init").toString());
-
-    if (! tree.hasProperty (randomAmountProperty))
-        tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
-
-    readExtraState (tree.getChildWithName (extraType));
-    varyModel.read (tree.getChildWithName (zt::vary::Model::nodeType));
+    currentProgram = program;
+    setPresetName (name);
+    readExtraState (extra);
+    varyModel.read (vary);
 
     // One pending reset serves any number of restores that arrive before it runs.
     if (historyResetPending.exchange (true))
@@ -456,12 +482,12 @@ void BaseProcessor::diceSource (int slot)
 
 bool BaseProcessor::loadUserPreset (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = presetXmlFromFile (file);
 
     if (xml == nullptr)
         return false;
 
-    const auto snapshot = juce::ValueTree::fromXml (*xml);
+    const auto snapshot = stateTreeFromXml (*xml);
 
     performUndoableStep ([this, &snapshot, &file]
     {

@@ -141,7 +141,8 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
-    void replaceExtraAndVary (juce::ValueTree& tree);
+    juce::ValueTree copyLiveTree();
+    void completeCopy (juce::ValueTree& copy);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
     void resetHistoryToCurrentSound();
 
@@ -164,6 +165,10 @@ private:
     UndoHistory history;
     juce::Random random;
     mutable juce::CriticalSection textLock;
+    // The live parameter tree is replaced by restores and copied (which writes the parameters
+    // into it) by saves on a host's thread, while the message thread reads and writes its own
+    // properties (the Random amount): all of them hold this. JUCE guards the rest inside.
+    mutable juce::CriticalSection liveTreeLock;
     std::atomic<bool> historyResetPending { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)

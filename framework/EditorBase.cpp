@@ -23,7 +23,7 @@ juce::Font subtitleFontAt (float height) { return zt::brandFont (height, 1).with
 } // namespace
 
 EditorBase::EditorBase (BaseProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), presetBar (p), randomBar (p),
+    : juce::AudioProcessorEditor (p), baseProcessor (p), presetBar (p), randomBar (p),
       title (p.getName())
 {
     setLookAndFeel (&lookAndFeel);
@@ -33,7 +33,7 @@ EditorBase::EditorBase (BaseProcessor& p)
     presetBar.getProperties().set (zt::props::onDark, true);
     randomBar.getProperties().set (zt::props::onDark, true);
 
-    helpBar.idleText = processor.getDescription();
+    helpBar.idleText = baseProcessor.getDescription();
     addAndMakeVisible (helpBar);
 }
 
@@ -57,8 +57,8 @@ void EditorBase::initialiseLayout (const zt::layout::Result& newLayout)
     presetBar.useLayout();
 
     sectionDice.attach (*this, newLayout,
-                        [this] (const juce::String& id) { return processor.isRandomizable (id); },
-                        [this] (const juce::String&, const juce::StringArray& ids) { processor.randomizeSection (ids); },
+                        [this] (const juce::String& id) { return baseProcessor.isRandomizable (id); },
+                        [this] (const juce::String&, const juce::StringArray& ids) { baseProcessor.randomizeSection (ids); },
                         {}, "Randomize only this section, by the Random amount; undo restores it");
 
     randomBar.useLayout();
@@ -266,7 +266,7 @@ void EditorBase::paintOverChildren (juce::Graphics& g)
         return;
 
     const auto s = getScale();
-    g.setColour (juce::Colour (processor.getAccentColour()));
+    g.setColour (juce::Colour (baseProcessor.getAccentColour()));
     g.drawRoundedRectangle (dropHighlight.toFloat().reduced (s), 4.0f * s, 1.5f * s);
 }
 

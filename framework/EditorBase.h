@@ -53,7 +53,7 @@ public:
     juce::Rectangle<int> getDropHighlight() const noexcept { return dropHighlight; }
     int getDesignWidth() const noexcept  { return designWidth; }
     int getDesignHeight() const noexcept { return designHeight; }
-    BaseProcessor& getProcessor() noexcept { return processor; }
+    BaseProcessor& getProcessor() noexcept { return baseProcessor; }
 
     const zt::SectionDice& getSectionDice() const noexcept { return sectionDice; }
 
@@ -64,7 +64,7 @@ protected:
     /** Sets the design size, the resize limits (60 % to 250 %) and the fixed aspect ratio. */
     void setDesignSize (int width, int height);
 
-    BaseProcessor& processor;
+    BaseProcessor& baseProcessor;
     LookAndFeel lookAndFeel;
 
 public:

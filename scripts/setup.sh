@@ -11,6 +11,9 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # clang with its sanitizer and libFuzzer runtimes (only recommended by clang, so named here),
+    # and llvm-symbolizer for readable reports
+    clang libclang-rt-14-dev llvm
     xvfb xauth openbox
     lame locales
     fonts-sora fonts-jetbrains-mono

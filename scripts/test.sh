@@ -10,5 +10,9 @@ bash scripts/build.sh
 # windows need one once the host-level editor tests put the plug-in's window on the display.
 xvfb-run -a -s "-screen 0 2400x1600x24" bash -c 'openbox >/dev/null 2>&1 & sleep 1; ctest --test-dir build --output-on-failure -j1'
 
-# The unit tests once more, under the address and undefined-behaviour sanitizers.
+# The unit tests once more, under the address and undefined-behaviour sanitizers; then, from
+# the same build, every fuzz target for a bounded time; then the threaded tests under the
+# thread sanitizer. Any report fails the run.
 bash scripts/sanitize.sh
+bash scripts/fuzz.sh
+bash scripts/tsan.sh

@@ -94,6 +94,49 @@ namespace
         EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
 
+    TEST (HostThreads, RestoresOnAHostThreadWhileTheUserSetsTheRandomAmount)
+    {
+        // The restore replaces the tree whose Random amount the message thread reads and writes.
+        VelundeProcessor p;
+        std::vector<juce::MemoryBlock> states;
+        for (const auto amount : { 0.1f, 0.9f })
+        {
+            VelundeProcessor source;
+            source.setRandomAmount (amount);
+            states.emplace_back();
+            source.getStateInformation (states.back());
+        }
+
+        std::atomic<bool> done { false };
+        std::thread host ([&]
+        {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                p.setStateInformation (states[(size_t) i % 2].getData(), (int) states[(size_t) i % 2].getSize());
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
+        });
+
+        juce::Random random (5);
+        int outOfRange = 0;
+        for (const auto end = juce::Time::getMillisecondCounter() + 500; juce::Time::getMillisecondCounter() < end;)
+        {
+            p.setRandomAmount (random.nextFloat());
+            const auto amount = p.getRandomAmount();
+            outOfRange += amount < 0.0f || amount > 1.0f ? 1 : 0;
+            p.captureState();
+            pumpMessages (1);
+        }
+
+        done = true;
+        host.join();
+        pumpMessages (20);
+
+        EXPECT_EQ (outOfRange, 0);
+        p.setStateInformation (states[1].getData(), (int) states[1].getSize());
+        EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.9f) << "the last restore's amount holds";
+    }
+
     TEST (HostThreads, AProgramChangeOffTheMessageThreadReachesTheSlotsThroughIt)
     {
         VelundeProcessor p;

@@ -132,7 +132,7 @@ namespace
             if (std::abs (refL[i]) < 1.0e-4f)
                 continue;
 
-            const auto expected = i + 1 < steps ? 1.0 + (target - 1.0) * (double) (i + 1) / steps : target;
+            const auto expected = (double) (i + 1) < steps ? 1.0 + (target - 1.0) * (double) (i + 1) / steps : target;
             ASSERT_NEAR (l[i] / refL[i], expected, 1.0e-3) << i;
             ++checked;
         }

@@ -5,7 +5,8 @@
 // The audio thread must use no heap and no lock; memory must stay flat after warm-up; the
 // worst block's time against its real-time budget is reported.
 //
-// CI runs it for 40 s; QT_SOAK_SECONDS sets another length, e.g.
+// CI runs it for 40 s, and shorter under the sanitizers, which cannot count heap and lock calls
+// (the rest holds there too); QT_SOAK_SECONDS sets another length, e.g.
 //     QT_SOAK_SECONDS=1800 build/quorvelle_tests --gtest_filter=Soak.*
 
 #include "engine/BuiltinLibrary.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <malloc.h>
 #include <thread>
 
 using namespace testing_support;
@@ -30,13 +30,6 @@ namespace
         const auto* text = std::getenv ("QT_SOAK_SECONDS");
         const auto seconds = text != nullptr ? std::atoi (text) : 0;
         return seconds > 0 ? seconds : 40;
-    }
-
-    /** Bytes the heap holds for the program: in use in the arenas plus mapped blocks. */
-    double heapInUse()
-    {
-        const auto info = mallinfo2();
-        return (double) info.uordblks + (double) info.hblkhd;
     }
 
     /** What the audio thread saw and how long it took. */
@@ -239,7 +232,7 @@ namespace
 
             if (now >= nextSample)
             {
-                heapAfterWarmUp.push_back (heapInUse());
+                heapAfterWarmUp.push_back (realtime_counters::heapBytesInUse());
                 nextSample += 1000;
             }
         }
@@ -262,17 +255,23 @@ namespace
                           + juce::String (actions) + " user actions; worst block " + juce::String (audio.worstRatio * 100.0, 2)
                           + " % of its real-time budget (" + juce::String (audio.worstSize) + " samples; of blocks of 256 or more "
                           + juce::String (audio.worstLargeRatio * 100.0, 2) + " %; 99.9th percentile " + juce::String (percentile (0.999) * 100.0, 2)
-                          + " %, median " + juce::String (percentile (0.5) * 100.0, 3) + " %); heap calls on the audio thread "
-                          + juce::String (realtime_counters::heapCalls() - heapBefore) + ", locks "
-                          + juce::String (realtime_counters::lockCalls() - locksBefore) + "; heap after warm-up "
+                          + " %, median " + juce::String (percentile (0.5) * 100.0, 3) + " %); "
+                          + (realtime_counters::countsCalls()
+                                 ? "heap calls on the audio thread " + juce::String (realtime_counters::heapCalls() - heapBefore)
+                                       + ", locks " + juce::String (realtime_counters::lockCalls() - locksBefore)
+                                 : juce::String ("heap and lock calls not counted in a sanitizer build"))
+                          + "; heap after warm-up "
                           + juce::String (heapAfterWarmUp.front() / 1048576.0, 2) + " MB, at the end "
                           + juce::String (heapAfterWarmUp.back() / 1048576.0, 2) + " MB (range "
                           + juce::String ((*high - *low) / 1048576.0, 2) + " MB)";
         std::cout << report << std::endl;
         ::testing::Test::RecordProperty ("soak", report.toStdString());
 
-        EXPECT_EQ (realtime_counters::heapCalls() - heapBefore, 0);
-        EXPECT_EQ (realtime_counters::lockCalls() - locksBefore, 0);
+        if (realtime_counters::countsCalls())
+        {
+            EXPECT_EQ (realtime_counters::heapCalls() - heapBefore, 0);
+            EXPECT_EQ (realtime_counters::lockCalls() - locksBefore, 0);
+        }
         EXPECT_TRUE (audio.finite);
         EXPECT_LT (audio.peak, 8.0f);
         EXPECT_GT (audio.peak, 1.0e-3f);

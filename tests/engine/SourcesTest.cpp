@@ -590,6 +590,50 @@ namespace
             ASSERT_NEAR (data->buffer.getSample (0, i), testSignal (0, i, 44100.0), 1.0e-4f) << i;
     }
 
+    TEST_F (SourceFailures, FloatSamplesStayWithinFullScale)
+    {
+        // A damaged floating-point file: huge values and NaN would run through the voices, the
+        // filter and the reverb into the host's mix.
+        const auto inf = std::numeric_limits<float>::infinity();
+        const std::vector<std::pair<float, float>> samples {
+            { 0.5f, 0.5f }, { -0.25f, -0.25f }, { 3.0f, 1.0f }, { -1.0e16f, -1.0f },
+            { std::nanf (""), 0.0f }, { inf, 0.0f }, { -inf, 0.0f }, { 1.0f, 1.0f },
+        };
+
+        juce::AudioBuffer<float> audio (2, (int) samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            audio.setSample (0, (int) i, samples[i].first);
+            audio.setSample (1, (int) i, -samples[i].first);
+        }
+
+        const auto f = file ("damaged.wav");
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 2, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+        }
+
+        p->setSource (0, f.getFullPathName());
+        settle();
+
+        EXPECT_FALSE (p->isSourceMissing (0));
+        const auto data = p->getSourceData (0);
+        ASSERT_NE (data, nullptr);
+        ASSERT_EQ (data->length(), (int) samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            EXPECT_EQ (data->buffer.getSample (0, (int) i), samples[i].second) << i;
+            EXPECT_EQ (data->buffer.getSample (1, (int) i), -samples[i].second) << i;
+        }
+
+        p->prepareToPlay (44100.0, 512);
+        const auto block = renderBlock (*p, 512, { { 0, noteOn (60, 127) } });
+        EXPECT_TRUE (std::isfinite (block.getMagnitude (0, 512)));
+        EXPECT_LT (block.getMagnitude (0, 512), 8.0f);
+    }
+
     TEST_F (SourceFailures, HeadersClaimingTheImpossibleAreNotBelieved)
     {
         const auto patched = [this] (const char* name, int offsetInFmt, juce::uint32 value)
@@ -617,6 +661,34 @@ namespace
         {
             EXPECT_LE (huge->length(), 1100);
         }
+    }
+
+    TEST_F (SourceFailures, ACompressedFileClaimingHoursDecodesToWhatItsBytesCanHold)
+    {
+        // FLAC's stream header says how many frames follow: here the 36-bit maximum, four days at
+        // 192 kHz, in a file of about a kilobyte. Ten minutes of it would take a gigabyte.
+        const auto f = file ("endless.flac");
+        juce::FlacAudioFormat flac;
+        ASSERT_TRUE (writeAudio (flac, f, 192000.0, 2, 16, 300));
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (f.loadFileAsData (data));
+        auto* bytes = static_cast<juce::uint8*> (data.getData());
+        ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), juce::String ("fLaC"));
+        // The stream information follows "fLaC" and its 4-byte block header; the frame count is
+        // the low 4 bits of its 14th byte and the 4 bytes after it.
+        bytes[8 + 13] |= 0x0F;
+        for (int i = 14; i < 18; ++i)
+            bytes[8 + i] = 0xFF;
+        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+
+        p->setSource (0, f.getFullPathName());
+        settle();
+
+        const auto source = p->getSourceData (0);
+        ASSERT_NE (source, nullptr);
+        EXPECT_FALSE (p->isSourceMissing (0));
+        EXPECT_LE ((juce::int64) source->length(), f.getSize() * 4096) << "no more than a few thousand frames per byte";
     }
 
     TEST_F (SourceFailures, SettingTheSameIdIsANoOpUnlessTheLayerIsMissing)

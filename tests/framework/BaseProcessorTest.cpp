@@ -117,6 +117,14 @@ namespace
         cases.push_back ({ "truncated XML", withHeader (0x21324356, good.length(), good.substring (0, 20)) });
         cases.push_back ({ "not XML", withHeader (0x21324356, 9, "not xml!!") });
         cases.push_back ({ "other root", withHeader (0x21324356, 40, "<OTHER><PARAM id=\"level\" value=\"10\"/></OTHER>") });
+        // JUCE's parser would never return from this one, and the host would hang loading the project.
+        const juce::String instruction ("<PARAMS><PARAM id=\"level\" value=\"10\"/><?pi?>text</PARAMS>");
+        cases.push_back ({ "a processing instruction followed by text", withHeader (0x21324356, instruction.length(), instruction) });
+        const juce::String doctype ("<!DOCTYPE PARAMS [<!ENTITY v \"10\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>");
+        cases.push_back ({ "a document type with an entity", withHeader (0x21324356, doctype.length(), doctype) });
+        juce::MemoryBlock broken (withHeader (0x21324356, 39, "<PARAMS><PARAM id=\"level\" value=\"10\"/>"));
+        broken.append ("\xce", 1);
+        cases.push_back ({ "text that is not UTF-8", broken });
 
         for (auto& c : cases)
         {
@@ -149,7 +157,7 @@ namespace
 
         const juce::String xml ("<params><PARAM id=\"level\" value=\"500\"/><PARAM id=\"steps\" value=\"nan\"/>"
                                 "<PARAM id=\"ghost\" value=\"1\"/><PARAM id=\"mode\" value=\"1\"/></params>");
-        const auto block = withHeader (0x21324356, xml.getNumBytesAsUTF8() + 1, xml);
+        const auto block = withHeader (0x21324356, (juce::int32) xml.getNumBytesAsUTF8() + 1, xml);
         p.setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_NEAR (getPlain (p, "level"), 100.0f, 1.0e-3f) << "snapped into range";
@@ -165,6 +173,71 @@ namespace
         juce::MemoryBlock again;
         p.getStateInformation (again);
         EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->hasTagName ("PARAMS"));
+    }
+
+    TEST (BaseProcessor, ADeeplyNestedStateFromAHostThreadChangesNothing)
+    {
+        // Hosts restore on threads of their own, whose stacks can be small; JUCE's parser goes
+        // one call deeper for every level of nesting.
+        juce::String text ("<PARAMS><PARAM id=\"level\" value=\"10\"/>");
+        text << juce::String::repeatedString ("<a>", 20000) << juce::String::repeatedString ("</a>", 20000) << "</PARAMS>";
+        const auto block = withHeader (0x21324356, text.length(), text);
+
+        TestProcessor p;
+        setPlain (p, "level", 70.0f);
+
+        struct HostThread : juce::Thread
+        {
+            explicit HostThread (std::function<void()> f) : juce::Thread ("host", 256 * 1024), work (std::move (f)) {}
+            void run() override { work(); }
+            std::function<void()> work;
+        };
+
+        HostThread host ([&] { p.setStateInformation (block.getData(), (int) block.getSize()); });
+        ASSERT_TRUE (host.startThread());
+        ASSERT_TRUE (host.waitForThreadToExit (10000));
+        pumpMessages();
+
+        EXPECT_NEAR (getPlain (p, "level"), 70.0f, 1.0e-3f);
+        EXPECT_EQ (p.extraReads, 0);
+    }
+
+    TEST (BaseProcessor, AfterARestoreTheSavedStateHoldsWhatPlays)
+    {
+        // Where a parameter already stands at the value a damaged state gives it, nothing moves,
+        // and the restored tree would keep the state's own text, or nothing at all.
+        struct Case { const char* what; const char* id; float before; const char* param; float saved; };
+        const Case cases[] = {
+            { "beyond the range, already at its end", "level", 100.0f, "<PARAM id=\"level\" value=\"500\"/>", 100.0f },
+            { "beyond the range the other way",       "freq",  20.0f,  "<PARAM id=\"freq\" value=\"-3\"/>",    20.0f },
+            { "between two steps",                    "steps", 4.0f,   "<PARAM id=\"steps\" value=\"4.3\"/>",  4.0f },
+            { "missing, already at its default",      "freq",  1000.0f, "",                                     1000.0f },
+            { "without a value, at its default",      "steps", 3.0f,   "<PARAM id=\"steps\"/>",                 3.0f },
+            { "not a number, at its default",         "level", 50.0f,  "<PARAM id=\"level\" value=\"nan\"/>",  50.0f },
+            // JUCE keeps both IDs; the first is the one every lookup sees.
+            { "an ID written twice",                  "level", 50.0f,  "<PARAM id=\"level\" id=\"freq\" value=\"10\"/>", 10.0f },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            TestProcessor p;
+            setPlain (p, c.id, c.before);
+            saveState (p);
+
+            const auto xml = juce::String ("<PARAMS>") + c.param + "</PARAMS>";
+            const auto block = withHeader (0x21324356, (juce::int32) xml.getNumBytesAsUTF8(), xml);
+            p.setStateInformation (block.getData(), (int) block.getSize());
+            ASSERT_NEAR (getPlain (p, c.id), c.saved, 1.0e-3f);
+
+            const auto saved = saveState (p);
+            const auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            ASSERT_NE (state, nullptr);
+            const auto* param = state->getChildByAttribute ("id", c.id);
+            ASSERT_NE (param, nullptr);
+            EXPECT_TRUE (param->hasAttribute ("value"));
+            EXPECT_NEAR (param->getDoubleAttribute ("value", -1.0e9), c.saved, 1.0e-3);
+        }
     }
 
     TEST (BaseProcessor, SnapshotsLeaveOutRandomAmountAndName)

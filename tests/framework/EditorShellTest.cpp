@@ -340,6 +340,10 @@ TEST (EditorLifetime, OpenedAndClosedWhileAudioRenders)
     velunde::VelundeProcessor processor;
     processor.prepareToPlay (48000.0, 128);
 
+    // With Vary depths every note draws on the audio thread, and the open editor shows the draws.
+    for (int i = 0; i < processor.getVaryModel().size(); i += 2)
+        processor.getVaryModel().setDepth (i, 0.5f);
+
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&]

@@ -1,5 +1,6 @@
 #include "TestProcessor.h"
 #include "framework/PresetLibrary.h"
+#include "framework/StateXml.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
 
@@ -335,21 +336,38 @@ namespace
     //==============================================================================
     using PresetLoading = PresetLibraryFixture;
 
-    TEST_F (PresetLoading, FilesThatAreNotXmlChangeNothing)
+    TEST_F (PresetLoading, UnreadableFilesChangeNothing)
     {
         struct BadFile { const char* what; juce::MemoryBlock bytes; };
+        const auto text = [] (const juce::String& t) { return juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+
+        presets.createDirectory();
+        const auto elsewhere = presets.getSiblingFile ("value.txt");
+        ASSERT_TRUE (elsewhere.replaceWithText ("10"));
+
         std::vector<BadFile> cases;
         cases.push_back ({ "empty", {} });
         cases.push_back ({ "plain text", juce::MemoryBlock ("just some words", 15) });
         cases.push_back ({ "declaration only", juce::MemoryBlock ("<?xml version=\"1.0\"?>", 21) });
         const unsigned char binary[] = { 0x00, 0xFF, 0x13, 0x80, 0x7F, 0x00, 0x3C, 0x01 };
         cases.push_back ({ "binary", juce::MemoryBlock (binary, sizeof (binary)) });
+        // JUCE's parser would never return from this one.
+        cases.push_back ({ "a processing instruction followed by text",
+                           text ("<?xml version=\"1.0\"?><PARAMS><PARAM id=\"level\" value=\"10\"/><?pi?>text</PARAMS>") });
+        cases.push_back ({ "a document type with an entity",
+                           text ("<!DOCTYPE PARAMS [<!ENTITY v \"10\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>") });
+        cases.push_back ({ "an entity read from another file",
+                           text ("<!DOCTYPE PARAMS [<!ENTITY v SYSTEM \"" + elsewhere.getFullPathName()
+                                 + "\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>") });
+        cases.push_back ({ "text that is not UTF-8", juce::MemoryBlock ("<PARAMS><PARAM id=\"level\" value=\"10\"/>\xce", 39) });
+        cases.push_back ({ "larger than a preset can be",
+                           text ("<PARAMS><PARAM id=\"level\" value=\"10\"/><!--"
+                                 + juce::String::repeatedString (" ", (int) ambient::maxPresetFileBytes) + "--></PARAMS>") });
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.what);
             const auto file = presets.getChildFile ("Broken.ztpreset");
-            presets.createDirectory();
             ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
             setPlain (p, "level", 64.0f);

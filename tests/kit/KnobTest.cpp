@@ -29,9 +29,9 @@ TEST (KnobPainter, NothingBelowThreeByThreeSomethingAbove)
     const std::pair<int, bool> cases[] { { 1, false }, { 2, false }, { 3, false }, { 4, true }, { 8, true }, { 60, true } };
     for (const auto& [side, drawn] : cases)
     {
-        const auto image = render (side, side, [&] (juce::Graphics& g)
+        const auto image = render (side, side, [extent = (float) side] (juce::Graphics& g)
         {
-            zt::paintKnob (g, { 0.0f, 0.0f, (float) side, (float) side }, restingKnob(), 0);
+            zt::paintKnob (g, { 0.0f, 0.0f, extent, extent }, restingKnob(), 0);
         });
         EXPECT_EQ (countVisiblePixels (image) > 0, drawn) << side;
     }

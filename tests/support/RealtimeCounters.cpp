@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <malloc.h>
 #include <pthread.h>
 
 extern "C"
@@ -73,5 +74,13 @@ ScopedCounting::~ScopedCounting()           { countingThisThread = false; }
 
 long heapCalls() noexcept   { return heap.load(); }
 long lockCalls() noexcept   { return locks.load(); }
+bool countsCalls() noexcept { return true; }
+
+double heapBytesInUse() noexcept
+{
+    // In use in the arenas plus the blocks mapped on their own.
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
+}
 
 } // namespace realtime_counters

@@ -2,6 +2,7 @@
 #include "framework/MessagePump.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
+#include "framework/StateXml.h"
 #include "tools/render/FileCommit.h"
 
 namespace tavrin
@@ -68,7 +69,7 @@ juce::Result applyState (juce::AudioProcessor& processor, const juce::File& file
         return juce::Result::fail ("cannot read state file " + file.getFullPathName());
 
     // The processor ignores unusable state silently; a renderer must say so instead.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto xml = ambient::stateXmlFromBinary (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->hasTagName (ambient::BaseProcessor::stateType.toString()))
         return juce::Result::fail (file.getFullPathName() + " is not a saved Quorvelle Tavrin state");
 
@@ -106,7 +107,7 @@ juce::Result applyPreset (ambient::BaseProcessor& processor, const juce::File& f
     if (! file.existsAsFile())
         return juce::Result::fail ("cannot read preset file " + file.getFullPathName());
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = ambient::presetXmlFromFile (file);
     if (xml == nullptr || ! xml->hasTagName (ambient::BaseProcessor::stateType.toString()))
         return juce::Result::fail (file.getFullPathName() + " is not a Quorvelle Tavrin preset");
 
