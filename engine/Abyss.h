@@ -186,6 +186,7 @@ private:
     };
 
     Input takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept;
+    static Input mixInput (float dryL, float dryR, float reversedL, float reversedR, float a, const AbyssOutput& after) noexcept;
     int processAwake (float* left, float* right, int numSamples) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;
@@ -242,19 +243,25 @@ private:
     size_t numSpans = 0, clearSpan = 0, clearOffset = 0;
 };
 
-// Both the scalar and the vector path run this per sample; here it inlines into both.
+// The scalar path runs this per sample; the vector path runs the reverser a stretch ahead
+// and mixes each sample's input the same way.
 inline Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept
 {
-    Input in;
-    reverser.process (dryL, dryR, in.reversedL, in.reversedR);
+    float reversedL, reversedR;
+    reverser.process (dryL, dryR, reversedL, reversedR);
+    return mixInput (dryL, dryR, reversedL, reversedR, a, after);
+}
 
+inline Abyss::Input Abyss::mixInput (float dryL, float dryR, float reversedL, float reversedR, float a,
+                                     const AbyssOutput& after) noexcept
+{
     // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
     // from the previous sample.
     const float reversedGain = 0.2f + 0.8f * a;
     const float forwardGain = 0.6f * (1.0f - a);
-    in.left = reversedGain * in.reversedL + forwardGain * dryL + after.feedbackL;
-    in.right = reversedGain * in.reversedR + forwardGain * dryR + after.feedbackR;
-    return in;
+    return { reversedL, reversedR,
+             reversedGain * reversedL + forwardGain * dryL + after.feedbackL,
+             reversedGain * reversedR + forwardGain * dryR + after.feedbackR };
 }
 
 } // namespace velunde

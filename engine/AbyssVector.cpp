@@ -1,7 +1,7 @@
 // The Abyss's awake block path: processSample's steps with the network's eight lines
 // computed as two four-lane vectors, everything that only changes per block taken out of
-// the sample loop, and the pre-delay and diffusers of a run of samples worked out ahead of
-// it (their reads reach back further than the run). Every lane does the scalar operations
+// the sample loop, and the reverser, pre-delay and diffusers of a run of samples worked out
+// ahead of it (their reads reach back further than the run). Every lane does the scalar operations
 // in the same order, and sums keep their order, so the output is the same as
 // processSample's bit for bit.
 
@@ -84,20 +84,6 @@ namespace
         }
     };
 
-    /** SineTable::sinPhase of four phases. */
-    inline __attribute__ ((always_inline)) __m128 sinPhase4 (const float* table, __m128i phase) noexcept
-    {
-        alignas (16) int32_t index[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (index),
-                         _mm_srli_epi32 (phase, 32 - SineTable::bits));
-
-        const auto frac = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (phase, _mm_set1_epi32 ((int) SineTable::fracMask))),
-                                      _mm_set1_ps (SineTable::fracScale));
-        const auto a = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
-        const auto b = _mm_setr_ps (table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
-        return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
-    }
-
     /** The interpolated network read of four lines: x0 at write - 1 - whole, x1 one older. */
     inline __attribute__ ((always_inline)) __m128 readLines (const float* lines, int firstLine, int stride, int mask, int write, __m128 delay) noexcept
     {
@@ -148,7 +134,9 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     // line writes are float stores it must otherwise assume could change the members.
     auto after = output;
 
-    // The diffused pre-delay output of a run of samples is worked out ahead of it.
+    // The reverser's output and the diffused pre-delay output of a run of samples are
+    // worked out ahead of it.
+    float reversedL[maxAwakeRun], reversedR[maxAwakeRun];
     float diffusedL[maxAwakeRun], diffusedR[maxAwakeRun];
     int done = 0, runStart = 0, runEnd = 0;
 
@@ -158,6 +146,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
         {
             runStart = done;
             runEnd = done + awakeRunLength (numSamples - done);
+            reverser.processBlock (left + runStart, right + runStart, reversedL, reversedR, runEnd - runStart);
             diffuseAhead (diffusedL, diffusedR, runEnd - runStart);
         }
 
@@ -167,7 +156,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
         const float a = amount.getNextValue();
         const float m = wet.getNextValue();
 
-        const auto [revL, revR, inL, inR] = takeInput (dryL, dryR, a, after);
+        const auto [revL, revR, inL, inR] = mixInput (dryL, dryR, reversedL[done - runStart], reversedR[done - runStart], a, after);
 
         if (reverbGlideRemaining > 0)
         {
@@ -189,8 +178,8 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
 
         // The eight lines: modulated read, damping, decay gain.
         const int write = lineWrite;
-        const auto delayLo = _mm_add_ps (length.lo, _mm_mul_ps (_mm_add_ps (sinPhase4 (table, phase.lo), one), depth));
-        const auto delayHi = _mm_add_ps (length.hi, _mm_mul_ps (_mm_add_ps (sinPhase4 (table, phase.hi), one), depth));
+        const auto delayLo = _mm_add_ps (length.lo, _mm_mul_ps (_mm_add_ps (SineTable::sinPhase4 (table, phase.lo), one), depth));
+        const auto delayHi = _mm_add_ps (length.hi, _mm_mul_ps (_mm_add_ps (SineTable::sinPhase4 (table, phase.hi), one), depth));
         const auto readLo = readLines (lines, 0, stride, mask, write, delayLo);
         const auto readHi = readLines (lines, 4, stride, mask, write, delayHi);
         damped = { _mm_add_ps (damped.lo, _mm_mul_ps (_mm_sub_ps (readLo, damped.lo), dampingC)),

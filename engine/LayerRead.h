@@ -36,6 +36,9 @@ namespace velunde::layers
         double loopLength;
         double step;
 
+        /** A layer without data, which nothing reads. */
+        Layer() noexcept : left (nullptr), right (nullptr), length (0), crossfade (1), loopLength (0.0), step (0.0) {}
+
         Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
             : left (data.buffer.getReadPointer (0)),
               right (data.buffer.getReadPointer (1)),
@@ -120,15 +123,26 @@ namespace velunde::layers
         /** Whole parts (into index) and fractions of four positions, two lanes of doubles
             at a time; the same conversions as (int) p and (float) (p - i) one by one. The
             whole parts are widened to 64 bits, ready to address with. */
-        static __m128 split4 (double p0, double p1, double p2, double p3, std::int64_t* index) noexcept
+        static __m128 split4 (const double* p, std::int64_t* index) noexcept
         {
-            const auto a = _mm_setr_pd (p0, p1), b = _mm_setr_pd (p2, p3);
+            const auto a = _mm_loadu_pd (p), b = _mm_loadu_pd (p + 2);
             const auto ia = _mm_cvttpd_epi32 (a), ib = _mm_cvttpd_epi32 (b);
             // Positions here are never negative, so zeros make the upper halves.
             _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi32 (ia, _mm_setzero_si128()));
             _mm_store_si128 (reinterpret_cast<__m128i*> (index + 2), _mm_unpacklo_epi32 (ib, _mm_setzero_si128()));
             return _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (a, _mm_cvtepi32_pd (ia))),
                                   _mm_cvtpd_ps (_mm_sub_pd (b, _mm_cvtepi32_pd (ib))));
+        }
+
+        /** Whether each of four positions is at least 1 and below the plain end, so that
+            its read needs neither clamping nor the crossfade. A loop wrap between them
+            does not matter: every lane reads from its own position. */
+        static bool plain4 (const double* p, __m128d low, __m128d end) noexcept
+        {
+            const auto a = _mm_loadu_pd (p), b = _mm_loadu_pd (p + 2);
+            const auto inA = _mm_and_pd (_mm_cmpge_pd (a, low), _mm_cmplt_pd (a, end));
+            const auto inB = _mm_and_pd (_mm_cmpge_pd (b, low), _mm_cmplt_pd (b, end));
+            return _mm_movemask_pd (_mm_and_pd (inA, inB)) == 3;
         }
 
         /** The cubic of four neighbouring positions at once, one lane per position. */
@@ -199,6 +213,41 @@ namespace velunde::layers
         Layer::cubicOf (ym1, y0, y1, y2, f, result);
         return result;
     }
+
+    /** Eight positions: their whole parts (also as 64-bit indices) and their fractions,
+        and whether all eight reads are plain (see Layer::plain4). */
+    struct EightPositions
+    {
+        __m128i wholeLow, wholeHigh;
+        alignas (32) std::int64_t index[8];
+        __m256 fraction;
+
+        VELUNDE_AVX2_FUNCTION static bool plain (const double* p, double plainEnd) noexcept
+        {
+            const auto low = _mm256_set1_pd (1.0), end = _mm256_set1_pd (plainEnd);
+            const auto a = _mm256_loadu_pd (p), b = _mm256_loadu_pd (p + 4);
+            const auto inA = _mm256_and_pd (_mm256_cmp_pd (a, low, _CMP_GE_OQ), _mm256_cmp_pd (a, end, _CMP_LT_OQ));
+            const auto inB = _mm256_and_pd (_mm256_cmp_pd (b, low, _CMP_GE_OQ), _mm256_cmp_pd (b, end, _CMP_LT_OQ));
+            return _mm256_movemask_pd (_mm256_and_pd (inA, inB)) == 15;
+        }
+
+        VELUNDE_AVX2_FUNCTION void from (const double* p) noexcept
+        {
+            const auto a = _mm256_loadu_pd (p), b = _mm256_loadu_pd (p + 4);
+            wholeLow = _mm256_cvttpd_epi32 (a);
+            wholeHigh = _mm256_cvttpd_epi32 (b);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (wholeLow));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (wholeHigh));
+            fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (wholeHigh))),
+                                        _mm256_cvtpd_ps (_mm256_sub_pd (a, _mm256_cvtepi32_pd (wholeLow))));
+        }
+    };
+
+    /** out[0..8) += gain * value. */
+    VELUNDE_AVX2_FUNCTION inline void addEight (float* out, __m256 gain, __m256 value) noexcept
+    {
+        _mm256_storeu_ps (out, _mm256_add_ps (_mm256_loadu_ps (out), _mm256_mul_ps (gain, value)));
+    }
    #endif
 
     inline bool supports (ReadPath path) noexcept
@@ -228,125 +277,130 @@ namespace velunde::layers
         return ReadPath::scalar;
     }
 
-    /** A layer's own read over a chunk: the gains times the fade-in, added into its two
-        work channels. The position and the fade are passed by value and returned, so the
-        compiler keeps them in registers instead of reloading them after every float store. */
+    /** The positions of a layer's next count reads from p on, each one advance() after
+        the one before, and the position after them: count + 1 values. */
+    inline void trace (const Layer& source, double p, double* positions, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            positions[i] = p;
+            p = source.advance (p);
+        }
+        positions[count] = p;
+    }
+
+    /** trace() for two layers at once: the chains of additions run side by side, so
+        neither waits on the other's. */
+    inline void trace (const Layer& a, double pa, double* positionsA,
+                       const Layer& b, double pb, double* positionsB, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            positionsA[i] = pa;
+            positionsB[i] = pb;
+            pa = a.advance (pa);
+            pb = b.advance (pb);
+        }
+        positionsA[count] = pa;
+        positionsB[count] = pb;
+    }
+
+    /** A layer's own read over a chunk at positions traced beforehand: the gains times the
+        fade-in, added into its two work channels. The fade is passed by value and returned,
+        so the compiler keeps it in a register instead of reloading it after every float store. */
     struct LayerMix
     {
         const Layer& source;
+        const double* positions;
         const float* gains;
         int count;
         float fadeStep;
         float* outL;
         float* outR;
 
-        struct State
-        {
-            double p;
-            float fade;
-        };
-
-        State run (State s, ReadPath path) const noexcept
+        float run (float fade, ReadPath path) const noexcept
         {
            #if VELUNDE_VOICE_AVX2
             if (path == ReadPath::avx2)
-                return runAvx2 (s);
+                return runAvx2 (fade);
            #endif
            #if VELUNDE_VOICE_SSE
             if (path != ReadPath::scalar)
-                return runSse2 (s, 0);
+                return runSse2 (fade, 0);
            #endif
-            return runScalar (s, 0);
+            return runScalar (fade, 0);
         }
 
         /** The reference: one sample at a time from sample i on. */
-        State runScalar (State s, int i) const noexcept
+        float runScalar (float fade, int i) const noexcept
         {
             for (; i < count; ++i)
-                mixOne (s, i);
-            return s;
+                mixOne (fade, i);
+            return fade;
         }
 
        #if VELUNDE_VOICE_SSE
-        /** Four samples at a time from sample i on while the reads stay clear of the buffer's
-            edges and the loop crossfade, one at a time elsewhere. */
-        State runSse2 (State s, int i) const noexcept
+        /** Four samples at a time from sample i on where all four reads are plain, one at a
+            time elsewhere. */
+        float runSse2 (float fade, int i) const noexcept
         {
-            const auto plainEnd = source.plainEnd();
-            const auto step = source.step;
+            const auto low = _mm_set1_pd (1.0), end = _mm_set1_pd (source.plainEnd());
 
             while (i + 4 <= count)
             {
-                const auto p1 = s.p + step, p2 = p1 + step, p3 = p2 + step;
-
-                if (! (s.p >= 1.0 && p3 < plainEnd))
+                if (! Layer::plain4 (positions + i, low, end))
                 {
-                    mixOne (s, i++);
+                    mixOne (fade, i++);
                     continue;
                 }
 
                 alignas (16) std::int64_t index[4];
-                const auto f = Layer::split4 (s.p, p1, p2, p3, index);
-                const auto gv = fourGains (gains + i, s.fade, fadeStep);
+                const auto f = Layer::split4 (positions + i, index);
+                const auto gv = fourGains (gains + i, fade, fadeStep);
                 _mm_storeu_ps (outL + i, _mm_add_ps (_mm_loadu_ps (outL + i), _mm_mul_ps (gv, Layer::cubic4 (source.left, index, f))));
                 _mm_storeu_ps (outR + i, _mm_add_ps (_mm_loadu_ps (outR + i), _mm_mul_ps (gv, Layer::cubic4 (source.right, index, f))));
-                s.p = source.advance (p3);
                 i += 4;
             }
 
-            return runScalar (s, i);
+            return runScalar (fade, i);
         }
        #endif
 
        #if VELUNDE_VOICE_AVX2
         /** runSse2 eight samples at a time; the rest of the chunk goes on four at a time. */
-        VELUNDE_AVX2_FUNCTION State runAvx2 (State s) const noexcept
+        VELUNDE_AVX2_FUNCTION float runAvx2 (float fade) const noexcept
         {
             const auto plainEnd = source.plainEnd();
-            const auto step = source.step;
             int i = 0;
 
             while (i + 8 <= count)
             {
-                alignas (32) double p[8];
-                p[0] = s.p;
-                for (int k = 1; k < 8; ++k)
-                    p[k] = p[k - 1] + step;
-
-                if (! (s.p >= 1.0 && p[7] < plainEnd))
+                if (! EightPositions::plain (positions + i, plainEnd))
                 {
-                    mixOne (s, i++);
+                    mixOne (fade, i++);
                     continue;
                 }
 
-                const auto a = _mm256_load_pd (p), b = _mm256_load_pd (p + 4);
-                const auto ia = _mm256_cvttpd_epi32 (a), ib = _mm256_cvttpd_epi32 (b);
-                alignas (32) std::int64_t index[8];
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (ia));
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (ib));
-                const auto f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (ib))),
-                                                _mm256_cvtpd_ps (_mm256_sub_pd (a, _mm256_cvtepi32_pd (ia))));
-
-                const auto gv = eightGains (gains + i, s.fade, fadeStep);
-                _mm256_storeu_ps (outL + i, _mm256_add_ps (_mm256_loadu_ps (outL + i), _mm256_mul_ps (gv, cubic8 (source.left, index, f))));
-                _mm256_storeu_ps (outR + i, _mm256_add_ps (_mm256_loadu_ps (outR + i), _mm256_mul_ps (gv, cubic8 (source.right, index, f))));
-                s.p = source.advance (p[7]);
+                EightPositions at;
+                at.from (positions + i);
+                const auto gv = eightGains (gains + i, fade, fadeStep);
+                addEight (outL + i, gv, cubic8 (source.left, at.index, at.fraction));
+                addEight (outR + i, gv, cubic8 (source.right, at.index, at.fraction));
                 i += 8;
             }
 
-            return runSse2 (s, i);
+            return runSse2 (fade, i);
         }
        #endif
 
-        void mixOne (State& s, int i) const noexcept
+        void mixOne (float& fade, int i) const noexcept
         {
             float l, r;
-            source.read (s.p, l, r);
-            const auto g = gains[i] * s.fade;
-            s.fade = juce::jmin (s.fade + fadeStep, 1.0f);
+            source.read (positions[i], l, r);
+            const auto g = gains[i] * fade;
+            fade = juce::jmin (fade + fadeStep, 1.0f);
             outL[i] += g * l;
             outR[i] += g * r;
-            s.p = source.advance (s.p);
         }
     };
 

@@ -71,18 +71,39 @@ public:
     {
         left[(size_t) writeIndex] = inL;
         right[(size_t) writeIndex] = inR;
-
-        const float w1 = weight (grain1);
-        const float w2 = weight (grain2);
-        const size_t r1 = (size_t) ((grain1.start - grain1.position) & mask);
-        const size_t r2 = (size_t) ((grain2.start - grain2.position) & mask);
-        outL = w1 * left[r1] + w2 * left[r2];
-        outR = w1 * right[r1] + w2 * right[r2];
+        readOne (0, outL, outR);
 
         ++grain1.position;
         ++grain2.position;
         handleRestarts (writeIndex);
         writeIndex = (writeIndex + 1) & mask;
+    }
+
+    /** process() over n samples, the same values bit for bit. Between two grain restarts
+        the inputs are stored first and then read four at a time: a grain reads backwards
+        from a sample written no later than the one it plays, and never reaches far enough
+        back to meet a later write, so no read sees a value stored out of turn. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        for (int done = 0; done < n;)
+        {
+            const int stretch = std::min ({ n - done, grain1.length - grain1.position, grain2.length - grain2.position });
+
+            for (int k = 0; k < stretch; ++k)
+            {
+                const auto at = (size_t) ((writeIndex + k) & mask);
+                left[at] = inL[done + k];
+                right[at] = inR[done + k];
+            }
+
+            readStretch (outL + done, outR + done, stretch);
+
+            grain1.position += stretch;
+            grain2.position += stretch;
+            handleRestarts ((writeIndex + stretch - 1) & mask);
+            writeIndex = (writeIndex + stretch) & mask;
+            done += stretch;
+        }
     }
 
     /** Advances the grain timing and write position exactly as numSamples calls of
@@ -136,12 +157,69 @@ private:
         return { start, position, length, (float) (4294967296.0 / (double) length) };
     }
 
-    float weight (const Grain& g) const noexcept
+    /** The grain's window k samples on: 0.5 - 0.5 cos (2 pi p / n), with p / n as a
+        fixed-point phase. */
+    float weight (const Grain& g, int k) const noexcept
     {
-        // 0.5 - 0.5 cos (2 pi p / n), with p / n as a fixed-point phase.
-        const auto phase = (uint32_t) (int64_t) ((float) g.position * g.phasePerSample);
+        const auto phase = (uint32_t) (int64_t) ((float) (g.position + k) * g.phasePerSample);
         return 0.5f - 0.5f * sine.cosPhase (phase);
     }
+
+    /** The output k samples on, before either grain restarts. */
+    void readOne (int k, float& outL, float& outR) const noexcept
+    {
+        const float w1 = weight (grain1, k);
+        const float w2 = weight (grain2, k);
+        const size_t r1 = (size_t) ((grain1.start - grain1.position - k) & mask);
+        const size_t r2 = (size_t) ((grain2.start - grain2.position - k) & mask);
+        outL = w1 * left[r1] + w2 * left[r2];
+        outR = w1 * right[r1] + w2 * right[r2];
+    }
+
+    void readStretch (float* outL, float* outR, int count) const noexcept
+    {
+        int k = 0;
+       #if VELUNDE_SINE_SSE
+        for (; k + 4 <= count; k += 4)
+        {
+            const auto w1 = weight4 (grain1, k), w2 = weight4 (grain2, k);
+            const int r1 = grain1.start - grain1.position - k, r2 = grain2.start - grain2.position - k;
+            _mm_storeu_ps (outL + k, _mm_add_ps (_mm_mul_ps (w1, backwards4 (left.data(), r1)), _mm_mul_ps (w2, backwards4 (left.data(), r2))));
+            _mm_storeu_ps (outR + k, _mm_add_ps (_mm_mul_ps (w1, backwards4 (right.data(), r1)), _mm_mul_ps (w2, backwards4 (right.data(), r2))));
+        }
+       #endif
+        for (; k < count; ++k)
+            readOne (k, outL[k], outR[k]);
+    }
+
+   #if VELUNDE_SINE_SSE
+    /** weight() of the four samples from k on, lane by lane. */
+    __m128 weight4 (const Grain& g, int k) const noexcept
+    {
+        const auto position = _mm_add_epi32 (_mm_set1_epi32 (g.position + k), _mm_setr_epi32 (0, 1, 2, 3));
+        const auto x = _mm_mul_ps (_mm_cvtepi32_ps (position), _mm_set1_ps (g.phasePerSample));
+
+        // (uint32_t) (int64_t) x, for 0 <= x < 2^32: a lane from 2^31 on converts with 2^31
+        // taken off (exactly, as such a float is a whole multiple of 256) and put back.
+        const auto twoTo31 = _mm_set1_ps (2147483648.0f);
+        const auto high = _mm_cmpge_ps (x, twoTo31);
+        const auto low31 = _mm_cvttps_epi32 (_mm_sub_ps (x, _mm_and_ps (high, twoTo31)));
+        const auto phase = _mm_xor_si128 (low31, _mm_and_si128 (_mm_castps_si128 (high), _mm_set1_epi32 (INT32_MIN)));
+
+        const auto cosine = SineTable::sinPhase4 (sine.data(), _mm_add_epi32 (phase, _mm_set1_epi32 ((int) SineTable::quarterTurn)));
+        return _mm_sub_ps (_mm_set1_ps (0.5f), _mm_mul_ps (_mm_set1_ps (0.5f), cosine));
+    }
+
+    /** The values at newest, newest - 1, newest - 2 and newest - 3 (wrapped into the buffer). */
+    __m128 backwards4 (const float* data, int newest) const noexcept
+    {
+        const int first = (newest - 3) & mask;
+        if (first + 3 <= mask)
+            return _mm_shuffle_ps (_mm_loadu_ps (data + first), _mm_loadu_ps (data + first), _MM_SHUFFLE (0, 1, 2, 3));
+
+        return _mm_setr_ps (data[newest & mask], data[(newest - 1) & mask], data[(newest - 2) & mask], data[(newest - 3) & mask]);
+    }
+   #endif
 
     void handleRestarts (int currentWrite) noexcept
     {

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+ #define VELUNDE_SINE_SSE 1
+#endif
+
 namespace velunde
 {
 
@@ -61,6 +66,21 @@ public:
 
     /** The size + 1 table values, for vector readers that do sinPhase's steps lane by lane. */
     const float* data() const noexcept { return values.data(); }
+
+   #if VELUNDE_SINE_SSE
+    /** sinPhase of four phases, lane by lane the same operations. */
+    [[gnu::always_inline]] static __m128 sinPhase4 (const float* table, __m128i phase) noexcept
+    {
+        alignas (16) int32_t index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_srli_epi32 (phase, 32 - bits));
+
+        const auto frac = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (phase, _mm_set1_epi32 ((int) fracMask))),
+                                      _mm_set1_ps (fracScale));
+        const auto a = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+        const auto b = _mm_setr_ps (table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
+        return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
+    }
+   #endif
 
 private:
     SineTable()

@@ -140,6 +140,11 @@ void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         work.setSize (4, maxBlock, false, false, true);
     gainScratch.assign ((size_t) maxBlock, 0.0f);
     context.gainScratch = gainScratch.data();
+    for (size_t layer = 0; layer < 2; ++layer)
+    {
+        positionScratch[layer].assign ((size_t) maxBlock + 1, 0.0);
+        context.positionScratch[layer] = positionScratch[layer].data();
+    }
 
     for (auto& v : voices)
     {

@@ -127,6 +127,7 @@ private:
 
     juce::AudioBuffer<float> work;
     std::vector<float> gainScratch;
+    std::array<std::vector<double>, 2> positionScratch;
     int maxBlock = 0;
     bool idleSkipEnabled = true;
     juce::SmoothedValue<float> gainAL, gainAR, gainBL, gainBR, outputGain, width;

@@ -39,6 +39,20 @@ namespace
         return juce::jmax (1, (int) (sampleRate * 0.006f));
     }
 
+    /** The read positions of the layers that play, both chains of additions at once when
+        both do. */
+    void tracePositions (const Layer (&sources)[2], const bool (&playable)[2], const double (&from)[2],
+                         double* const (&to)[2], int count) noexcept
+    {
+        if (playable[0] && playable[1])
+            layers::trace (sources[0], from[0], to[0], sources[1], from[1], to[1], count);
+        else if (playable[0] || playable[1])
+        {
+            const int layer = playable[0] ? 0 : 1;
+            layers::trace (sources[layer], from[layer], to[layer], count);
+        }
+    }
+
     /** Adds a fading read: gain (i) for the first numSamples samples, from position p on. */
     template <typename Gain>
     double addFade (const Layer& source, double p, int numSamples, float* outL, float* outR, Gain&& gain) noexcept
@@ -222,19 +236,23 @@ void Voice::renderWith (int numSamples, ReadPath path) noexcept
     const float* gains = ctx.gainScratch;
     const auto fadeStep = 1.0f / (float) juce::jmax (1, ctx.fadeInSamples);
 
+    // Each layer's read positions first.
+    const bool playable[2] { isPlayable (ctx.layerData[0]), isPlayable (ctx.layerData[1]) };
+    const Layer sources[2] { playable[0] ? Layer (*ctx.layerData[0], ratio, ctx.sampleRate) : Layer(),
+                             playable[1] ? Layer (*ctx.layerData[1], ratio, ctx.sampleRate) : Layer() };
+    tracePositions (sources, playable, position, ctx.positionScratch, sounding);
+
     for (int layer = 0; layer < 2; ++layer)
     {
         auto* outL = ctx.work[layer * 2];
         auto* outR = ctx.work[layer * 2 + 1];
 
-        if (const auto* data = ctx.layerData[layer]; isPlayable (data))
+        if (playable[layer])
         {
-            const Layer source (*data, ratio, ctx.sampleRate);
-            const LayerMix mix { source, gains, sounding, fadeStep, outL, outR };
-            const LayerMix::State from { position[layer], fadeIn[layer] };
-            const auto to = mix.run (from, path);
-            position[layer] = to.p;
-            fadeIn[layer] = to.fade;
+            const double* positions = ctx.positionScratch[layer];
+            const LayerMix mix { sources[layer], positions, gains, sounding, fadeStep, outL, outR };
+            fadeIn[layer] = mix.run (fadeIn[layer], path);
+            position[layer] = positions[sounding];
         }
 
         if (handoverRemaining[layer] > 0 && isPlayable (handoverData[layer]))

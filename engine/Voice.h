@@ -33,6 +33,9 @@ struct VoiceContext
     float* work[4] { nullptr, nullptr, nullptr, nullptr };
     /** Per-voice scratch of at least the chunk length: the envelope times velocity gain. */
     float* gainScratch = nullptr;
+    /** Per-voice scratch of at least the chunk length plus one for each layer: the
+        positions its reads take in a chunk. */
+    double* positionScratch[2] { nullptr, nullptr };
 };
 
 /** A layer is playable only with more than 7 samples: the crossfade and cubic reads need room. */

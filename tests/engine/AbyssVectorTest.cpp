@@ -132,3 +132,51 @@ TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
         EXPECT_GT (peak, 0.01f) << "the phrase must actually sound";
     }
 }
+
+// The reverser's block form against process(), sample by sample: stretches end at every
+// grain restart, the four-at-a-time reads cross the buffer's wrap, and segment lengths
+// change between blocks from the shortest to the longest. Bound: exactly equal, as above.
+TEST (ReverserBlock, MatchesSampleBySampleAcrossRestartsWrapsAndLengthChanges)
+{
+    velunde::Reverser block, reference;
+    block.prepare (8000.0);
+    reference.prepare (8000.0);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const int lengths[] = { 16, 3200, 18, block.getMaxSegmentLength(), 977, 40 };
+    const int blockSizes[] = { 64, 1, 3, 1000, 37, 4, 513 };
+
+    std::vector<float> inL (1000), inR (1000), outL (1000), outR (1000);
+    long long mismatches = 0, firstMismatch = -1, t = 0;
+
+    for (int b = 0; b < 1000; ++b)
+    {
+        if (b % 23 == 0)
+        {
+            const auto length = lengths[(size_t) (b / 23) % std::size (lengths)];
+            block.setSegmentLength (length);
+            reference.setSegmentLength (length);
+        }
+
+        const int n = blockSizes[(size_t) b % std::size (blockSizes)];
+        for (int i = 0; i < n; ++i)
+        {
+            inL[(size_t) i] = noise (random);
+            inR[(size_t) i] = noise (random);
+        }
+
+        block.processBlock (inL.data(), inR.data(), outL.data(), outR.data(), n);
+
+        for (int i = 0; i < n; ++i, ++t)
+        {
+            float l, r;
+            reference.process (inL[(size_t) i], inR[(size_t) i], l, r);
+            if ((l != outL[(size_t) i] || r != outR[(size_t) i]) && mismatches++ == 0)
+                firstMismatch = t;
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << "first at sample " << firstMismatch;
+    EXPECT_GT (t, 8 * block.getBufferLength()) << "the run must wrap the buffer several times";
+}

@@ -9,11 +9,12 @@
 namespace testing_support
 {
 
-/** The four work channels and the gain scratch a voice renders into, outside the processor. */
+/** The four work channels and the scratch a voice renders into, outside the processor. */
 struct VoiceWork
 {
     std::array<std::vector<float>, 4> work;
     std::vector<float> scratch;
+    std::array<std::vector<double>, 2> positions;
 
     /** Sizes the channels for chunks of up to capacity samples and points the context at them. */
     void attach (velunde::VoiceContext& context, int capacity)
@@ -25,6 +26,11 @@ struct VoiceWork
         for (size_t c = 0; c < work.size(); ++c)
             context.work[c] = work[c].data();
         context.gainScratch = scratch.data();
+        for (size_t layer = 0; layer < positions.size(); ++layer)
+        {
+            positions[layer].assign ((size_t) capacity + 1, 0.0);
+            context.positionScratch[layer] = positions[layer].data();
+        }
     }
 
     void clear (int numSamples)
