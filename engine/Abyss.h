@@ -186,7 +186,8 @@ private:
     };
 
     Input takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept;
-    static Input mixInput (float dryL, float dryR, float reversedL, float reversedR, float a, const AbyssOutput& after) noexcept;
+    static Input mixInput (float dryL, float dryR, float reversedL, float reversedR, float a,
+                           float feedbackL, float feedbackR) noexcept;
     int processAwake (float* left, float* right, int numSamples) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;
@@ -249,19 +250,19 @@ inline Abyss::Input Abyss::takeInput (float dryL, float dryR, float a, const Aby
 {
     float reversedL, reversedR;
     reverser.process (dryL, dryR, reversedL, reversedR);
-    return mixInput (dryL, dryR, reversedL, reversedR, a, after);
+    return mixInput (dryL, dryR, reversedL, reversedR, a, after.feedbackL, after.feedbackR);
 }
 
 inline Abyss::Input Abyss::mixInput (float dryL, float dryR, float reversedL, float reversedR, float a,
-                                     const AbyssOutput& after) noexcept
+                                     float feedbackL, float feedbackR) noexcept
 {
     // Mostly forward at abyss 0, only reversed at abyss 1, plus the sub-octave fed back
     // from the previous sample.
     const float reversedGain = 0.2f + 0.8f * a;
     const float forwardGain = 0.6f * (1.0f - a);
     return { reversedL, reversedR,
-             reversedGain * reversedL + forwardGain * dryL + after.feedbackL,
-             reversedGain * reversedR + forwardGain * dryR + after.feedbackR };
+             reversedGain * reversedL + forwardGain * dryL + feedbackL,
+             reversedGain * reversedR + forwardGain * dryR + feedbackR };
 }
 
 } // namespace velunde

@@ -130,9 +130,9 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     const auto lengthStep = Lanes::load (lineLengthStep.data());
     const auto gainStep = Lanes::load (feedbackGainStep.data());
 
-    // The output stage runs on a local copy, which the compiler keeps in registers: the
-    // line writes are float stores it must otherwise assume could change the members.
-    auto after = output;
+    // The output stage runs with its states in registers: the line writes are float stores
+    // the compiler must otherwise assume could change the members.
+    auto after = AbyssOutput::Lanes::load (output);
 
     // The reverser's output and the diffused pre-delay output of a run of samples are
     // worked out ahead of it.
@@ -156,7 +156,8 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
         const float a = amount.getNextValue();
         const float m = wet.getNextValue();
 
-        const auto [revL, revR, inL, inR] = mixInput (dryL, dryR, reversedL[done - runStart], reversedR[done - runStart], a, after);
+        const auto [revL, revR, inL, inR] = mixInput (dryL, dryR, reversedL[done - runStart], reversedR[done - runStart], a,
+                                                      after.feedbackLeft(), after.feedbackRight());
 
         if (reverbGlideRemaining > 0)
         {
@@ -228,7 +229,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     // Falling asleep cleared the filter and damping states; the glide and the LFOs run on.
     if (! dormant)
     {
-        output = after;
+        after.store (output);
         damped.store (damping.data());
     }
 

@@ -77,6 +77,28 @@ public:
         return taps.h1 * line.tapLinear (taps.d1) + taps.h2 * line.tapLinear (taps.d2);
     }
 
+   #if VELUNDE_SINE_SSE
+    /** read() of two shifters that run in step, into lanes 0 and 1: the same operations
+        on each, lane by lane. */
+    static __m128 readPair (PitchShifter& left, PitchShifter& right, float xL, float xR, const Taps& taps) noexcept
+    {
+        left.line.push (xL);
+        right.line.push (xR);
+
+        const auto tapPair = [&left, &right] (float delay)
+        {
+            const int whole = (int) delay;
+            const auto frac = _mm_set1_ps (delay - (float) whole);
+            const auto a = _mm_setr_ps (left.line.tap (whole), right.line.tap (whole), 0.0f, 0.0f);
+            const auto b = _mm_setr_ps (left.line.tap (whole + 1), right.line.tap (whole + 1), 0.0f, 0.0f);
+            return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
+        };
+
+        return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (taps.h1), tapPair (taps.d1)),
+                           _mm_mul_ps (_mm_set1_ps (taps.h2), tapPair (taps.d2)));
+    }
+   #endif
+
     /** Advances phase and write position as if numSamples silent samples had been processed. */
     void skip (long long numSamples) noexcept
     {
