@@ -16,7 +16,6 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    int getLayer() const noexcept { return layer; }
     const juce::String& getShownName() const noexcept { return shownName; }
 
     /** One animation step; public so that tests and benchmarks can drive the clock. */

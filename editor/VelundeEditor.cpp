@@ -23,15 +23,6 @@ juce::String layerLetter (int layer)
 {
     return layer == 0 ? "A" : "B";
 }
-
-/** The first path that names an existing audio file of a known kind. */
-juce::File firstAudioFile (const juce::StringArray& paths)
-{
-    for (const auto& path : paths)
-        if (juce::File::isAbsolutePath (path) && ambient::EditorBase::acceptsFile (juce::File (path)))
-            return juce::File (path);
-    return {};
-}
 } // namespace
 
 VelundeEditor::VelundeEditor (VelundeProcessor& p)
@@ -97,10 +88,10 @@ void VelundeEditor::createKnobs()
 void VelundeEditor::installSourceBarCallbacks()
 {
     sourceBar.onAction = [this] (const juce::String& id) { sourceAction (id); };
-    sourceBar.isInterested = [] (const juce::StringArray& paths) { return firstAudioFile (paths) != juce::File(); };
+    sourceBar.isInterested = [] (const juce::StringArray& paths) { return firstAcceptedFile (paths) != juce::File(); };
     sourceBar.onFilesDropped = [this] (const juce::StringArray& paths, const juce::String& id)
     {
-        const auto file = firstAudioFile (paths);
+        const auto file = firstAcceptedFile (paths);
         if (file == juce::File())
             return;
         // Between the items, the half of the window decides, as everywhere else.

@@ -52,7 +52,6 @@ public:
 
     /** Opens the file chooser for the menu layer. */
     void browse();
-    juce::FileChooser* getFileChooser() const noexcept { return chooser.get(); }
 
     //==============================================================================
     zt::SourceBar sourceBar;

@@ -214,11 +214,10 @@ namespace velunde::layers
         return result;
     }
 
-    /** Eight positions: their whole parts (also as 64-bit indices) and their fractions,
-        and whether all eight reads are plain (see Layer::plain4). */
+    /** Eight positions: their whole parts as 64-bit indices and their fractions, and
+        whether all eight reads are plain (see Layer::plain4). */
     struct EightPositions
     {
-        __m128i wholeLow, wholeHigh;
         alignas (32) std::int64_t index[8];
         __m256 fraction;
 
@@ -234,8 +233,7 @@ namespace velunde::layers
         VELUNDE_AVX2_FUNCTION void from (const double* p) noexcept
         {
             const auto a = _mm256_loadu_pd (p), b = _mm256_loadu_pd (p + 4);
-            wholeLow = _mm256_cvttpd_epi32 (a);
-            wholeHigh = _mm256_cvttpd_epi32 (b);
+            const auto wholeLow = _mm256_cvttpd_epi32 (a), wholeHigh = _mm256_cvttpd_epi32 (b);
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (wholeLow));
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (wholeHigh));
             fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (wholeHigh))),

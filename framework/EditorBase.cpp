@@ -3,6 +3,7 @@
 #include "kit/Backdrop.h"
 #include "kit/BrandHeader.h"
 #include "kit/Fonts.h"
+#include "kit/Painters.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 
@@ -265,9 +266,7 @@ void EditorBase::paintOverChildren (juce::Graphics& g)
     if (dropHighlight.isEmpty())
         return;
 
-    const auto s = getScale();
-    g.setColour (juce::Colour (baseProcessor.getAccentColour()));
-    g.drawRoundedRectangle (dropHighlight.toFloat().reduced (s), 4.0f * s, 1.5f * s);
+    zt::drawDropOutline (g, dropHighlight.toFloat(), juce::Colour (baseProcessor.getAccentColour()), getScale());
 }
 
 //==============================================================================
@@ -276,14 +275,17 @@ bool EditorBase::acceptsFile (const juce::File& file)
     return file.existsAsFile() && file.hasFileExtension ("wav;aif;aiff;flac;ogg;mp3");
 }
 
+juce::File EditorBase::firstAcceptedFile (const juce::StringArray& paths)
+{
+    for (auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && acceptsFile (juce::File (path)))
+            return juce::File (path);
+    return {};
+}
+
 bool EditorBase::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (onFileDrop == nullptr)
-        return false;
-    for (auto& path : files)
-        if (juce::File::isAbsolutePath (path) && acceptsFile (juce::File (path)))
-            return true;
-    return false;
+    return onFileDrop != nullptr && firstAcceptedFile (files) != juce::File();
 }
 
 void EditorBase::setDropHighlight (juce::Rectangle<int> area)
@@ -312,14 +314,8 @@ void EditorBase::filesDropped (const juce::StringArray& files, int x, int y)
     if (onFileDrop == nullptr)
         return;
 
-    for (auto& path : files)
-    {
-        if (juce::File::isAbsolutePath (path) && acceptsFile (juce::File (path)))
-        {
-            onFileDrop (juce::File (path), { x, y });
-            return;
-        }
-    }
+    if (const auto file = firstAcceptedFile (files); file != juce::File())
+        onFileDrop (file, { x, y });
 }
 
 } // namespace ambient

@@ -47,6 +47,8 @@ public:
 
     /** A file that may be dropped: it exists, is no folder and is audio of a known kind. */
     static bool acceptsFile (const juce::File& file);
+    /** The first of the paths that names a file acceptsFile takes, or none. */
+    static juce::File firstAcceptedFile (const juce::StringArray& paths);
 
     float getScale() const noexcept;
     juce::Rectangle<int> getContentArea() const;

@@ -28,10 +28,7 @@ ChoiceButtons::ChoiceButtons (const juce::StringArray& choices, bool independent
         select (0);
 }
 
-ChoiceButtons::~ChoiceButtons()
-{
-    attachment.reset();
-}
+ChoiceButtons::~ChoiceButtons() = default;
 
 void ChoiceButtons::attach (juce::RangedAudioParameter& parameter, const juce::String& cellID)
 {
@@ -51,7 +48,6 @@ void ChoiceButtons::mapParameter (const juce::String& parameterID, int buttonInd
 void ChoiceButtons::select (int index)
 {
     current = index;
-    getProperties().set (props::choiceValue, index);
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setToggleState ((int) i == index, juce::dontSendNotification);
 }

@@ -114,6 +114,12 @@ void drawBandTab (juce::Graphics& g, juce::Rectangle<float> area, float radius, 
     g.drawText (title, area, juce::Justification::centred, true);
 }
 
+void drawDropOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float u)
+{
+    g.setColour (colour);
+    g.drawRoundedRectangle (area.reduced (u), 4.0f * u, 1.5f * u);
+}
+
 void drawScreenWell (juce::Graphics& g, juce::Rectangle<float> area, float u)
 {
     const auto r = 8.0f * u, th = hairline (g, u);

@@ -24,6 +24,9 @@ void drawBandTab (juce::Graphics& g, juce::Rectangle<float> area, float radius, 
 /** The sunken dark screen behind curves and waveforms. */
 void drawScreenWell (juce::Graphics& g, juce::Rectangle<float> area, float u);
 
+/** The outline that marks where dropped files will land. */
+void drawDropOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float u);
+
 /** One hairline: max(0.75 u, one physical pixel of the context). */
 float hairline (const juce::Graphics& g, float u);
 

@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/Help.h"
+#include "kit/Painters.h"
 
 namespace zt
 {
@@ -46,7 +47,7 @@ bool SampleBox::showsEmpty() const
 void SampleBox::paint (juce::Graphics& g)
 {
     const auto u = unit();
-    paintWave (g);
+    Wave::paint (g);
 
     if (actions.name != nullptr)
     {
@@ -65,10 +66,8 @@ void SampleBox::paint (juce::Graphics& g)
 
 void SampleBox::paintDragOutline (juce::Graphics& g, float u) const
 {
-    if (! dragOver)
-        return;
-    g.setColour (colour);
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (u), 4.0f * u, 1.5f * u);
+    if (dragOver)
+        drawDropOutline (g, getLocalBounds().toFloat(), colour, u);
 }
 
 void SampleBox::mouseDown (const juce::MouseEvent& e)

@@ -171,10 +171,7 @@ void SourceBar::paint (juce::Graphics& g)
     const auto f = (float) getHeight() / 40.0f;
     drawPanel (g, getLocalBounds().toFloat(), {}, f);
     if (dragOver)
-    {
-        g.setColour (sectionColour (0));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (f), 4.0f * f, 1.5f * f);
-    }
+        drawDropOutline (g, getLocalBounds().toFloat(), sectionColour (0), f);
 }
 
 bool SourceBar::isInterestedInFileDrag (const juce::StringArray& files)
@@ -200,7 +197,7 @@ void SourceBar::fileDragExit (const juce::StringArray&)
 
 void SourceBar::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    dragOver = false;
+    setDragOver (false);
     juce::String id;
     for (size_t i = 0; i < components.size() && id.isEmpty(); ++i)
         if (components[i] != nullptr && components[i]->getBounds().contains (x, y))
@@ -208,7 +205,6 @@ void SourceBar::filesDropped (const juce::StringArray& files, int x, int y)
 
     if (onFilesDropped != nullptr)
         onFilesDropped (files, id);
-    repaint();
 }
 
 } // namespace zt

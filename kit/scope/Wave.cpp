@@ -18,11 +18,6 @@ int Wave::lanes() const
 
 void Wave::paint (juce::Graphics& g)
 {
-    paintWave (g);
-}
-
-void Wave::paintWave (juce::Graphics& g)
-{
     const auto u = unit();
     drawScreenWell (g, getLocalBounds().toFloat(), u);
 

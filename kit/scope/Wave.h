@@ -40,8 +40,6 @@ public:
     int getDraggedHandle() const noexcept { return dragHandle; }
 
 protected:
-    void paintWave (juce::Graphics&);
-
     WaveSource source;
     juce::Colour colour;
 
