@@ -4,13 +4,14 @@
 // over a chunk in three forms: plain scalar code (the reference), four samples at a time
 // with SSE2, and eight at a time with AVX2 on processors that have it. The vector forms do
 // the reference's operations lane by lane in the same order and round exactly like it.
-// Only Voice.cpp includes this.
+// Only Voice.cpp and its tests include this.
 
 #include "engine/SampleData.h"
 #include "engine/Voice.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -285,6 +286,52 @@ namespace velunde::layers
             p = source.advance (p);
         }
         positions[count] = p;
+    }
+
+    inline std::uint64_t bitsOf (double x) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    inline double doubleOf (std::uint64_t bits) noexcept
+    {
+        double x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+    /** trace() without its chain of additions, where that gives the very same values.
+        Every double in one binade is a multiple of the same ulp, so a rounded p + step adds
+        the same multiple d of it each time, unless step lies exactly halfway between two
+        multiples (then the rounding alternates). While no position reaches the wrap or the
+        next binade, the positions are therefore p + i * d, each one exact. Returns false,
+        with positions undefined, where this does not hold; trace() is then the way. */
+    inline bool traceEvenly (const Layer& source, double p, double* positions, int count) noexcept
+    {
+        if (! (p >= 1.0 && p < (double) source.length))
+            return false;
+
+        // The binade's power of two, [top / 2, top), and its ulp, from p's exponent field.
+        const auto exponent = bitsOf (p) & 0x7ff0000000000000ull;
+        const auto top = doubleOf (exponent + (1ull << 52));
+        const auto ulp = doubleOf (exponent - (52ull << 52));
+        const auto next = p + source.step;
+
+        if (! (source.step >= ulp && next < top))
+            return false;
+
+        const auto d = next - p;                             // exact: both in one binade
+        const auto last = p + (double) count * d;
+
+        if (std::abs (source.step - d) == 0.5 * ulp || last >= top || last >= (double) source.length)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            positions[i] = p + (double) i * d;
+        positions[count] = last;
+        return true;
     }
 
     /** trace() for two layers at once: the chains of additions run side by side, so

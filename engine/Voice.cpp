@@ -39,16 +39,24 @@ namespace
         return juce::jmax (1, (int) (sampleRate * 0.006f));
     }
 
-    /** The read positions of the layers that play, both chains of additions at once when
-        both do. */
+    /** The read positions of the layers that play. The vector paths take them in closed
+        form where it is exact; the rest run their chains of additions, both at once when
+        both layers need them. */
     void tracePositions (const Layer (&sources)[2], const bool (&playable)[2], const double (&from)[2],
-                         double* const (&to)[2], int count) noexcept
+                         double* const (&to)[2], int count, ReadPath path) noexcept
     {
-        if (playable[0] && playable[1])
+        bool chained[2] { playable[0], playable[1] };
+
+        if (path != ReadPath::scalar)
+            for (int layer = 0; layer < 2; ++layer)
+                if (chained[layer] && layers::traceEvenly (sources[layer], from[layer], to[layer], count))
+                    chained[layer] = false;
+
+        if (chained[0] && chained[1])
             layers::trace (sources[0], from[0], to[0], sources[1], from[1], to[1], count);
-        else if (playable[0] || playable[1])
+        else if (chained[0] || chained[1])
         {
-            const int layer = playable[0] ? 0 : 1;
+            const int layer = chained[0] ? 0 : 1;
             layers::trace (sources[layer], from[layer], to[layer], count);
         }
     }
@@ -240,7 +248,7 @@ void Voice::renderWith (int numSamples, ReadPath path) noexcept
     const bool playable[2] { isPlayable (ctx.layerData[0]), isPlayable (ctx.layerData[1]) };
     const Layer sources[2] { playable[0] ? Layer (*ctx.layerData[0], ratio, ctx.sampleRate) : Layer(),
                              playable[1] ? Layer (*ctx.layerData[1], ratio, ctx.sampleRate) : Layer() };
-    tracePositions (sources, playable, position, ctx.positionScratch, sounding);
+    tracePositions (sources, playable, position, ctx.positionScratch, sounding, path);
 
     for (int layer = 0; layer < 2; ++layer)
     {

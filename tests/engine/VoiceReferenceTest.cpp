@@ -8,6 +8,7 @@
 // SSE lane rounds exactly like a scalar SSE operation; nothing is fused or reordered. So any
 // difference at all is a fault in the fast path, not rounding.
 
+#include "engine/LayerRead.h"
 #include "engine/Voice.h"
 #include "tests/support/VoiceWork.h"
 
@@ -160,4 +161,77 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
         EXPECT_FALSE (fast.voice.isSounding());
         EXPECT_FALSE (reference.voice.isSounding());
     }
+}
+
+namespace
+{
+    velunde::layers::Layer plainLayer (int length, double step)
+    {
+        velunde::layers::Layer layer;
+        layer.length = length;
+        layer.crossfade = length / 4;
+        layer.loopLength = (double) (length - layer.crossfade);
+        layer.step = step;
+        return layer;
+    }
+
+    /** Traces evenly where it claims it can and says whether every position equals the
+        chain of additions bit for bit. */
+    bool tracesEvenly (const velunde::layers::Layer& layer, double p, int count, bool& taken)
+    {
+        std::vector<double> chained ((size_t) count + 1), even ((size_t) count + 1);
+        velunde::layers::trace (layer, p, chained.data(), count);
+        taken = velunde::layers::traceEvenly (layer, p, even.data(), count);
+        return ! taken || std::equal (chained.begin(), chained.end(), even.begin());
+    }
+}
+
+// The closed-form trace must give the chain's very values, or decline.
+TEST (VoiceReference, EvenTraceEqualsTheChainOfAdditionsOrDeclines)
+{
+    struct Case
+    {
+        const char* name;
+        double p, step;
+        int count, length;
+        bool taken;
+    };
+    const double ulpAt1000 = std::ldexp (1.0, -43);        // 1000 lies in [512, 1024)
+    const Case cases[] = {
+        { "ordinary chunk", 123456.789, 0.918, 128, 2000000, true },
+        { "step with a long fraction", 1100.0, 1.0 / 3.0, 1024, 5000, true },
+        { "ends just below the binade", 1024.0 - 129.0 * 0.5, 0.5, 128, 5000, true },
+        { "crosses into the next binade", 1024.0 - 100.0 * 0.5, 0.5, 128, 5000, false },
+        { "first step already crosses", 1023.9, 0.5, 4, 5000, false },
+        { "reaches the wrap", 4000.0, 1.5, 128, 4100, false },
+        { "step halfway between two ulps", 1000.0, 0.25 + 0.5 * ulpAt1000, 256, 5000, false },
+        { "below one", 0.5, 0.01, 16, 5000, false },
+        { "empty chunk", 300.0, 0.7, 0, 5000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool taken = false;
+        EXPECT_TRUE (tracesEvenly (plainLayer (c.length, c.step), c.p, c.count, taken)) << c.name;
+        EXPECT_EQ (taken, c.taken) << c.name;
+    }
+
+    // Positions and steps as voices meet them; most chunks must take the closed form.
+    std::mt19937 random (20261214);
+    std::uniform_real_distribution<double> position (1.0, 4.0e6), step (0.002, 8.0);
+    std::uniform_int_distribution<int> count (1, 1024);
+    int taken = 0, mismatches = 0;
+    constexpr int trials = 20000;
+
+    for (int t = 0; t < trials; ++t)
+    {
+        bool evenly = false;
+        const auto p = position (random);
+        if (! tracesEvenly (plainLayer ((int) p + 20000, step (random)), p, count (random), evenly))
+            ++mismatches;
+        taken += evenly ? 1 : 0;
+    }
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_GT (taken, trials * 9 / 10);
 }
