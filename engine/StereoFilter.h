@@ -131,7 +131,15 @@ private:
         advanceGlide (1);
 
         const auto fc = std::fmin (std::fmax (cutoff, 10.0f), 0.48f * rate);
-        g = std::tan (3.14159265358979f * fc / rate);
+        const auto angle = 3.14159265358979f * fc / rate;
+
+        // The cutoff mostly stands still: its tangent is kept until the angle moves.
+        if (angle != tangentAngle)
+        {
+            tangentAngle = angle;
+            g = std::tan (angle);
+        }
+
         k = 1.0f / std::fmax (q, 0.05f);
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
@@ -155,6 +163,7 @@ private:
     }
 
     float rate = 44100.0f;
+    float tangentAngle = -1.0f;
     int type = lowPass;
     float q = 0.707f, targetQ = 0.707f, qStep = 0.0f, compensation = 1.0f;
     int glideUpdates = 1, glideRemaining = 0;

@@ -223,6 +223,17 @@ int Voice::computeGains (int numSamples) noexcept
     return sounding;
 }
 
+double Voice::pitchRatio (float tuneNow) noexcept
+{
+    if (note != ratioNote || tuneNow != ratioTune)
+    {
+        ratioNote = note;
+        ratioTune = tuneNow;
+        cachedRatio = std::pow (2.0, ((double) note - 60.0 + (double) tuneNow) / 12.0);
+    }
+    return cachedRatio;
+}
+
 void Voice::render (int numSamples) noexcept
 {
     renderWith (numSamples, fastestPath);
@@ -236,8 +247,7 @@ bool Voice::supports (ReadPath path) noexcept
 void Voice::renderWith (int numSamples, ReadPath path) noexcept
 {
     auto& ctx = *context;
-    const auto t = varyActive ? tune : ctx.blockTune;
-    const auto ratio = std::pow (2.0, ((double) note - 60.0 + (double) t) / 12.0);
+    const auto ratio = pitchRatio (varyActive ? tune : ctx.blockTune);
 
     // Envelope first: the gains of every sample the layers play in this chunk.
     const int sounding = computeGains (numSamples);

@@ -120,6 +120,12 @@ struct Voice
 
 private:
     int computeGains (int numSamples) noexcept;
+    double pitchRatio (float tuneNow) noexcept;
+
+    // The playback ratio of the last note and tune: both rarely change between chunks.
+    int ratioNote = -1;
+    float ratioTune = 0.0f;
+    double cachedRatio = 1.0;
 };
 
 } // namespace velunde
