@@ -233,7 +233,11 @@ namespace velunde::layers
 
         VELUNDE_AVX2_FUNCTION void from (const double* p) noexcept
         {
-            const auto a = _mm256_loadu_pd (p), b = _mm256_loadu_pd (p + 4);
+            from (_mm256_loadu_pd (p), _mm256_loadu_pd (p + 4));
+        }
+
+        VELUNDE_AVX2_FUNCTION void from (__m256d a, __m256d b) noexcept
+        {
             const auto wholeLow = _mm256_cvttpd_epi32 (a), wholeHigh = _mm256_cvttpd_epi32 (b);
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (wholeLow));
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (wholeHigh));
@@ -302,16 +306,16 @@ namespace velunde::layers
         return x;
     }
 
-    /** trace() without its chain of additions, where that gives the very same values.
-        Every double in one binade is a multiple of the same ulp, so a rounded p + step adds
-        the same multiple d of it each time, unless step lies exactly halfway between two
-        multiples (then the rounding alternates). While no position reaches the wrap or the
-        next binade, the positions are therefore p + i * d, each one exact. Returns false,
-        with positions undefined, where this does not hold; trace() is then the way. */
-    inline bool traceEvenly (const Layer& source, double p, double* positions, int count) noexcept
+    /** The chain of additions trace() runs, in closed form where that gives its very
+        values. Every double in one binade is a multiple of the same ulp, so a rounded
+        p + step adds the same multiple d of it each time, unless step lies exactly halfway
+        between two multiples (then the rounding alternates). While no position reaches the
+        wrap or the next binade, the count + 1 positions are therefore p + i * d, each one
+        exact, and so is every sum of them. Returns d, or 0 where this does not hold. */
+    inline double evenStride (const Layer& source, double p, int count) noexcept
     {
         if (! (p >= 1.0 && p < (double) source.length))
-            return false;
+            return 0.0;
 
         // The binade's power of two, [top / 2, top), and its ulp, from p's exponent field.
         const auto exponent = bitsOf (p) & 0x7ff0000000000000ull;
@@ -320,17 +324,26 @@ namespace velunde::layers
         const auto next = p + source.step;
 
         if (! (source.step >= ulp && next < top))
-            return false;
+            return 0.0;
 
         const auto d = next - p;                             // exact: both in one binade
         const auto last = p + (double) count * d;
 
         if (std::abs (source.step - d) == 0.5 * ulp || last >= top || last >= (double) source.length)
+            return 0.0;
+
+        return d;
+    }
+
+    /** trace() by evenStride() where it holds; returns false, writing nothing, elsewhere. */
+    inline bool traceEvenly (const Layer& source, double p, double* positions, int count) noexcept
+    {
+        const auto d = evenStride (source, p, count);
+        if (d <= 0.0)
             return false;
 
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i <= count; ++i)
             positions[i] = p + (double) i * d;
-        positions[count] = last;
         return true;
     }
 
@@ -350,13 +363,23 @@ namespace velunde::layers
         positionsB[count] = pb;
     }
 
-    /** A layer's own read over a chunk at positions traced beforehand: the gains times the
-        fade-in, added into its two work channels. The fade is passed by value and returned,
-        so the compiler keeps it in a register instead of reloading it after every float store. */
+    /** Whether every read of a chunk whose positions are p + i * d (see evenStride) is plain. */
+    inline bool plainThroughout (const Layer& source, double p, double d, int count) noexcept
+    {
+        return p >= 1.0 && p + (double) (count - 1) * d < source.plainEnd();
+    }
+
+    /** A layer's own read over a chunk: the gains times the fade-in, added into its two
+        work channels. The positions were traced beforehand, or, with a stride, are
+        start + i * stride (see evenStride) with every read plain. The fade is passed by
+        value and returned, so the compiler keeps it in a register instead of reloading it
+        after every float store. */
     struct LayerMix
     {
         const Layer& source;
         const double* positions;
+        double start;
+        double stride;
         const float* gains;
         int count;
         float fadeStep;
@@ -367,7 +390,7 @@ namespace velunde::layers
         {
            #if VELUNDE_VOICE_AVX2
             if (path == ReadPath::avx2)
-                return runAvx2 (fade);
+                return stride > 0.0 ? runAvx2Even (fade) : runAvx2 (fade);
            #endif
            #if VELUNDE_VOICE_SSE
             if (path != ReadPath::scalar)
@@ -436,12 +459,50 @@ namespace velunde::layers
 
             return runSse2 (fade, i);
         }
+
+        /** runAvx2 for a chunk with a stride: the positions step on in registers, every sum
+            exact, and no block of eight needs checking. */
+        VELUNDE_AVX2_FUNCTION float runAvx2Even (float fade) const noexcept
+        {
+            const auto d = _mm256_set1_pd (stride), first = _mm256_set1_pd (start);
+            auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
+            auto high = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), d));
+            const auto eight = _mm256_set1_pd (8.0 * stride);
+
+            // Locals, not members: the float stores could otherwise change them.
+            const float* const left = source.left;
+            const float* const right = source.right;
+            float* const intoL = outL;
+            float* const intoR = outR;
+            int i = 0;
+
+            for (; i + 8 <= count; i += 8)
+            {
+                EightPositions at;
+                at.from (low, high);
+                const auto gv = eightGains (gains + i, fade, fadeStep);
+                addEight (intoL + i, gv, cubic8 (left, at.index, at.fraction));
+                addEight (intoR + i, gv, cubic8 (right, at.index, at.fraction));
+                low = _mm256_add_pd (low, eight);
+                high = _mm256_add_pd (high, eight);
+            }
+
+            for (; i < count; ++i)
+                mixAt (fade, i, start + (double) i * stride);
+
+            return fade;
+        }
        #endif
 
         void mixOne (float& fade, int i) const noexcept
         {
+            mixAt (fade, i, positions[i]);
+        }
+
+        void mixAt (float& fade, int i, double p) const noexcept
+        {
             float l, r;
-            source.read (positions[i], l, r);
+            source.read (p, l, r);
             const auto g = gains[i] * fade;
             fade = juce::jmin (fade + fadeStep, 1.0f);
             outL[i] += g * l;

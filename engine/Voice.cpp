@@ -39,18 +39,28 @@ namespace
         return juce::jmax (1, (int) (sampleRate * 0.006f));
     }
 
-    /** The read positions of the layers that play. The vector paths take them in closed
-        form where it is exact; the rest run their chains of additions, both at once when
-        both layers need them. */
+    /** The read positions of the layers that play. Where they have a closed form (see
+        layers::evenStride), the AVX2 path takes them from it as it goes and gets their
+        stride; the other vector paths get them written out from it. The rest run their
+        chains of additions, both at once when both layers need them. */
     void tracePositions (const Layer (&sources)[2], const bool (&playable)[2], const double (&from)[2],
-                         double* const (&to)[2], int count, ReadPath path) noexcept
+                         double* const (&to)[2], double (&stride)[2], int count, ReadPath path) noexcept
     {
         bool chained[2] { playable[0], playable[1] };
 
-        if (path != ReadPath::scalar)
-            for (int layer = 0; layer < 2; ++layer)
-                if (chained[layer] && layers::traceEvenly (sources[layer], from[layer], to[layer], count))
-                    chained[layer] = false;
+        for (int layer = 0; layer < 2 && path != ReadPath::scalar; ++layer)
+        {
+            if (! chained[layer])
+                continue;
+
+            const auto d = layers::evenStride (sources[layer], from[layer], count);
+            if (path == ReadPath::avx2 && d > 0.0 && layers::plainThroughout (sources[layer], from[layer], d, count))
+                stride[layer] = d;
+            else if (! layers::traceEvenly (sources[layer], from[layer], to[layer], count))
+                continue;
+
+            chained[layer] = false;
+        }
 
         if (chained[0] && chained[1])
             layers::trace (sources[0], from[0], to[0], sources[1], from[1], to[1], count);
@@ -258,7 +268,8 @@ void Voice::renderWith (int numSamples, ReadPath path) noexcept
     const bool playable[2] { isPlayable (ctx.layerData[0]), isPlayable (ctx.layerData[1]) };
     const Layer sources[2] { playable[0] ? Layer (*ctx.layerData[0], ratio, ctx.sampleRate) : Layer(),
                              playable[1] ? Layer (*ctx.layerData[1], ratio, ctx.sampleRate) : Layer() };
-    tracePositions (sources, playable, position, ctx.positionScratch, sounding, path);
+    double stride[2] { 0.0, 0.0 };
+    tracePositions (sources, playable, position, ctx.positionScratch, stride, sounding, path);
 
     for (int layer = 0; layer < 2; ++layer)
     {
@@ -268,9 +279,9 @@ void Voice::renderWith (int numSamples, ReadPath path) noexcept
         if (playable[layer])
         {
             const double* positions = ctx.positionScratch[layer];
-            const LayerMix mix { sources[layer], positions, gains, sounding, fadeStep, outL, outR };
+            const LayerMix mix { sources[layer], positions, position[layer], stride[layer], gains, sounding, fadeStep, outL, outR };
             fadeIn[layer] = mix.run (fadeIn[layer], path);
-            position[layer] = positions[sounding];
+            position[layer] = stride[layer] > 0.0 ? position[layer] + (double) sounding * stride[layer] : positions[sounding];
         }
 
         if (handoverRemaining[layer] > 0 && isPlayable (handoverData[layer]))
