@@ -468,9 +468,9 @@ namespace velunde::layers
             auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
             auto high = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), d));
             const auto eight = _mm256_set1_pd (8.0 * stride);
-            // The sources are far larger than the caches and a chunk's reads are too short for
-            // the hardware to see the streams coming: each block asks for the source about
-            // eight blocks ahead.
+            // The sources are far larger than the caches, and sixteen voices' streams are more
+            // than the hardware prefetcher follows: each group of eight reads asks for the
+            // data of the group eight further on.
             const auto ahead = (std::int64_t) (64.0 * stride) + 32;
 
             // Locals, not members: the float stores could otherwise change them.
