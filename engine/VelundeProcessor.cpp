@@ -4,6 +4,7 @@
 #include "framework/PresetFolders.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace velunde
 {
@@ -383,37 +384,71 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
         if (! v.isFree())
             v.render (length);
 
+    mixLayers (left, right, length);
+    abyss.processBlock (left, right, length);
+    shapeOutput (left, right, length);
+}
+
+// The two loops below run once with their ramps stepped and once, while none of them moves,
+// with their targets held: the same values getNextValue() would return, without its test
+// on every sample.
+
+void VelundeProcessor::mixLayers (float* left, float* right, int length) noexcept
+{
     const float* aL = context.work[0];
     const float* aR = context.work[1];
     const float* bL = context.work[2];
     const float* bR = context.work[3];
 
-    for (int i = 0; i < length; ++i)
+    const auto run = [&] (auto&& nextGains)
     {
-        const auto gal = gainAL.getNextValue();
-        const auto gar = gainAR.getNextValue();
-        const auto gbl = gainBL.getNextValue();
-        const auto gbr = gainBR.getNextValue();
+        for (int i = 0; i < length; ++i)
+        {
+            const auto g = nextGains();
+            auto l = g.al * aL[i] + g.bl * bL[i];
+            auto r = g.ar * aR[i] + g.br * bR[i];
+            filter.process (g.cutoff, l, r);
+            left[i] = l;
+            right[i] = r;
+        }
+    };
 
-        auto l = gal * aL[i] + gbl * bL[i];
-        auto r = gar * aR[i] + gbr * bR[i];
+    struct Gains { float al, ar, bl, br, cutoff; };
 
-        filter.process (cutoff.getNextValue(), l, r);
-        left[i] = l;
-        right[i] = r;
+    if (gainAL.isSmoothing() || gainAR.isSmoothing() || gainBL.isSmoothing() || gainBR.isSmoothing() || cutoff.isSmoothing())
+    {
+        run ([this] { return Gains { gainAL.getNextValue(), gainAR.getNextValue(), gainBL.getNextValue(),
+                                     gainBR.getNextValue(), cutoff.getNextValue() }; });
+        return;
     }
 
-    abyss.processBlock (left, right, length);
+    const Gains held { gainAL.getTargetValue(), gainAR.getTargetValue(), gainBL.getTargetValue(),
+                       gainBR.getTargetValue(), cutoff.getTargetValue() };
+    run ([held] { return held; });
+}
 
-    for (int i = 0; i < length; ++i)
+void VelundeProcessor::shapeOutput (float* left, float* right, int length) noexcept
+{
+    const auto run = [&] (auto&& nextWidthAndGain)
     {
-        const auto w = width.getNextValue();
-        const auto mid = (left[i] + right[i]) * 0.5f;
-        const auto side = (left[i] - right[i]) * 0.5f * w;
-        const auto g = outputGain.getNextValue();
-        left[i] = (mid + side) * g;
-        right[i] = (mid - side) * g;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto [w, g] = nextWidthAndGain();
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto side = (left[i] - right[i]) * 0.5f * w;
+            left[i] = (mid + side) * g;
+            right[i] = (mid - side) * g;
+        }
+    };
+
+    if (width.isSmoothing() || outputGain.isSmoothing())
+    {
+        run ([this] { return std::pair<float, float> { width.getNextValue(), outputGain.getNextValue() }; });
+        return;
     }
+
+    const std::pair<float, float> held { width.getTargetValue(), outputGain.getTargetValue() };
+    run ([held] { return held; });
 }
 
 void VelundeProcessor::skipSilentChunk (float* left, float* right, int length) noexcept

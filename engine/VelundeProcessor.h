@@ -108,6 +108,8 @@ private:
     void releaseUnheldVoices() noexcept;
     void renderStretch (juce::AudioBuffer<float>& output, int offset, int length) noexcept;
     void renderChunk (float* left, float* right, int length) noexcept;
+    void mixLayers (float* left, float* right, int length) noexcept;
+    void shapeOutput (float* left, float* right, int length) noexcept;
     void skipSilentChunk (float* left, float* right, int length) noexcept;
     void silenceEngine() noexcept;
 
