@@ -104,7 +104,9 @@ namespace
             for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
 
-            for (int b = 0; b < (int) sampleRate / samplesPerBlock; ++b)
+            // Two seconds: past the default envelope's attack and decay (1.52 s), so every
+            // instance plays at its sustain level, whatever share of the run it gets.
+            for (int b = 0; b < 2 * (int) sampleRate / samplesPerBlock; ++b)
                 render();
         }
 

@@ -176,9 +176,6 @@ private:
     void flushIdleClock() noexcept;
     void clearSome (size_t numValues) noexcept;
 
-    /** The awake path of processBlock, the network's eight lines one vector wide; stops
-        early (returning the samples done) where the Abyss falls asleep. Defined in
-        AbyssVector.cpp; processSample is its scalar reference. */
     /** The reverser's output and the reverb's input for one sample. */
     struct Input
     {
@@ -188,6 +185,10 @@ private:
     Input takeInput (float dryL, float dryR, float a, const AbyssOutput& after) noexcept;
     static Input mixInput (float dryL, float dryR, float reversedL, float reversedR, float a,
                            float feedbackL, float feedbackR) noexcept;
+
+    /** The awake path of processBlock, the network's eight lines one vector wide; stops
+        early (returning the samples done) where the Abyss falls asleep. Defined in
+        AbyssVector.cpp; processSample is its scalar reference. */
     int processAwake (float* left, float* right, int numSamples) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;
