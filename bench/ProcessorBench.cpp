@@ -32,12 +32,6 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 128;
 
-    /** A message manager, as inside a host (the processor runs a timer). */
-    void ensureJuce()
-    {
-        static juce::ScopedJuceInitialiser_GUI initialiser;
-    }
-
     double wallSeconds()
     {
         return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -49,7 +43,6 @@ namespace
     {
         static const double seconds = []
         {
-            ensureJuce();
             const auto start = wallSeconds();
             auto p = std::make_unique<velunde::VelundeProcessor>();
             const auto elapsed = wallSeconds() - start;
