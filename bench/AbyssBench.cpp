@@ -234,22 +234,16 @@ static void BM_AbyssVersusJuceReverb (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
     };
 
-    // The Abyss and juce::Reverb take turns block by block. The scalar reference runs as
-    // many blocks after them, on its own: a second Abyss between the two would push the
-    // first one's lines out of the cache on every turn, which no other instance does to
-    // juce::Reverb's far smaller state.
     for (auto _ : state)
     {
         timed (blockSeconds, [&] { block.processBlock (left.data(), right.data(), benchBlockSize); });
-        timed (reverbSeconds, [&] { reverb.processStereo (left.data(), right.data(), benchBlockSize); });
-    }
-
-    for (benchmark::IterationCount b = 0; b < state.iterations(); ++b)
         timed (referenceSeconds, [&]
         {
             for (int i = 0; i < benchBlockSize; ++i)
                 reference.processSample (left[(size_t) i], right[(size_t) i], left[(size_t) i], right[(size_t) i]);
         });
+        timed (reverbSeconds, [&] { reverb.processStereo (left.data(), right.data(), benchBlockSize); });
+    }
 
     const auto samples = (double) state.iterations() * benchBlockSize;
     state.counters["abyss_ns"] = blockSeconds / samples * 1.0e9;
