@@ -335,6 +335,13 @@ namespace velunde::layers
         return d;
     }
 
+    /** Writes the count + 1 positions p + i * d of a stride evenStride() gave. */
+    inline void fillEvenly (double p, double d, double* positions, int count) noexcept
+    {
+        for (int i = 0; i <= count; ++i)
+            positions[i] = p + (double) i * d;
+    }
+
     /** trace() by evenStride() where it holds; returns false, writing nothing, elsewhere. */
     inline bool traceEvenly (const Layer& source, double p, double* positions, int count) noexcept
     {
@@ -342,8 +349,7 @@ namespace velunde::layers
         if (d <= 0.0)
             return false;
 
-        for (int i = 0; i <= count; ++i)
-            positions[i] = p + (double) i * d;
+        fillEvenly (p, d, positions, count);
         return true;
     }
 

@@ -400,6 +400,8 @@ void VelundeProcessor::mixLayers (float* left, float* right, int length) noexcep
     const float* bL = context.work[2];
     const float* bR = context.work[3];
 
+    struct Gains { float al, ar, bl, br, cutoff; };
+
     const auto run = [&] (auto&& nextGains)
     {
         for (int i = 0; i < length; ++i)
@@ -412,8 +414,6 @@ void VelundeProcessor::mixLayers (float* left, float* right, int length) noexcep
             right[i] = r;
         }
     };
-
-    struct Gains { float al, ar, bl, br, cutoff; };
 
     if (gainAL.isSmoothing() || gainAR.isSmoothing() || gainBL.isSmoothing() || gainBR.isSmoothing() || cutoff.isSmoothing())
     {

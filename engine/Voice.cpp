@@ -50,14 +50,14 @@ namespace
 
         for (int layer = 0; layer < 2 && path != ReadPath::scalar; ++layer)
         {
-            if (! chained[layer])
+            const auto d = chained[layer] ? layers::evenStride (sources[layer], from[layer], count) : 0.0;
+            if (d <= 0.0)
                 continue;
 
-            const auto d = layers::evenStride (sources[layer], from[layer], count);
-            if (path == ReadPath::avx2 && d > 0.0 && layers::plainThroughout (sources[layer], from[layer], d, count))
+            if (path == ReadPath::avx2 && layers::plainThroughout (sources[layer], from[layer], d, count))
                 stride[layer] = d;
-            else if (! layers::traceEvenly (sources[layer], from[layer], to[layer], count))
-                continue;
+            else
+                layers::fillEvenly (from[layer], d, to[layer], count);
 
             chained[layer] = false;
         }
