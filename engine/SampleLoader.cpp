@@ -43,6 +43,11 @@ namespace
     // believing it could ask for gigabytes.
     constexpr double highestFileRate = 768000.0;
 
+    // JUCE's WAV and AIFF readers step through a file in pieces of 5760 bytes and the AIFF one
+    // never moves on when one frame is wider than that: a damaged header claiming thousands of
+    // channels would hang the loader. No real recording comes near this many channels.
+    constexpr unsigned int mostFileChannels = 64;
+
     // Even digital silence decodes to no more than about 280 frames per byte from JUCE's own
     // FLAC and Ogg writers, and about 1400 from FLAC's largest standard blocks.
     constexpr juce::int64 compressedFramesPerByte = 2048;
@@ -72,7 +77,7 @@ namespace
 std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
 {
     const auto reader = openReader (file);
-    if (reader == nullptr || reader->numChannels < 1
+    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > mostFileChannels
         || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
         return nullptr;
 
