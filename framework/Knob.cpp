@@ -60,6 +60,9 @@ Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::Strin
             updateCaption();
         };
         slider.getLive = [this] { return processor.getVaryModel().getLastDraw (varyIndex); };
+        // The ring follows the model, which undo, presets, restores and new notes change
+        // behind the knob's back; a new editor shows the depths at once.
+        slider.timerCallback();
         startTimer (66);
     }
 
@@ -193,6 +196,7 @@ void Knob::modifierKeysChanged (const juce::ModifierKeys&) { updateCaption(); }
 
 void Knob::timerCallback()
 {
+    slider.timerCallback();
     if (slider.isEditingVary())
         updateCaption();
 }

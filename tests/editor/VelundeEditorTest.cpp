@@ -3,6 +3,8 @@
 
 #include "editor/SourceMenu.h"
 #include "editor/VelundeEditor.h"
+#include "framework/PresetLibrary.h"
+#include "kit/Properties.h"
 #include "engine/BuiltinSets.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
@@ -68,6 +70,15 @@ protected:
     juce::Button& stripButton (const char* id)
     {
         return *dynamic_cast<juce::Button*> (editor->sourceBar.component (id));
+    }
+
+    /** Pumps messages until the knob's ring reads the range, or two seconds have passed. */
+    static bool ringReads (ambient::Knob& knob, double range)
+    {
+        const auto reads = [&] { return std::abs ((double) knob.slider.getProperties().getWithDefault (zt::props::varyRange, 0.0) - range) < 1.0e-6; };
+        for (int i = 0; i < 100 && ! reads(); ++i)
+            pumpMessages (20);
+        return reads();
     }
 
     ScopedTemporaryHome home;
@@ -361,6 +372,68 @@ TEST_F (Editor, RippleRepaintsOnlyWhenSomethingMoves)
         ripple.step (0.016);
     EXPECT_EQ (ripple.getRepaintedPixels(), settled);
     EXPECT_EQ (ripple.getDrops().size(), 1u);
+}
+
+
+//==============================================================================
+// A knob's ring shows the Vary model as it is, whatever changed it: an undo, a preset, a host's
+// restore, a new editor; and its live dot shows each new note's draw.
+TEST_F (Editor, VaryRingsFollowTheModelWhateverChangesIt)
+{
+    auto& vary = processor.getVaryModel();
+    const auto index = vary.indexOf ("abyss");
+    auto* knob = editor->knob ("abyss");
+    ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (ringReads (*knob, 0.0));
+
+    processor.pushUndoState();
+    vary.setDepth (index, 0.25f);
+    processor.pushUndoState();
+    EXPECT_TRUE (ringReads (*knob, 0.25));
+    const auto withDepth = processor.captureState();
+
+    processor.undo();
+    EXPECT_TRUE (ringReads (*knob, 0.0)) << "undo";
+    processor.redo();
+    EXPECT_TRUE (ringReads (*knob, 0.25)) << "redo";
+
+    processor.setCurrentProgram (1);
+    EXPECT_TRUE (ringReads (*knob, 0.0)) << "program";
+
+    processor.applyState (withDepth);
+    const auto preset = ambient::savePreset (processor, "Deep", "Pads");
+    processor.setCurrentProgram (0);
+    ASSERT_TRUE (ringReads (*knob, 0.0));
+    EXPECT_TRUE (processor.loadUserPreset (preset)) << preset.getFullPathName();
+    EXPECT_TRUE (ringReads (*knob, 0.25)) << "user preset";
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setCurrentProgram (0);
+    ASSERT_TRUE (ringReads (*knob, 0.0));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (ringReads (*knob, 0.25)) << "restore";
+
+    processor.editorBeingDeleted (editor.get());
+    editor = std::make_unique<velunde::VelundeEditor> (processor);
+    knob = editor->knob ("abyss");
+    EXPECT_DOUBLE_EQ ((double) knob->slider.getProperties().getWithDefault (zt::props::varyRange, -1.0), 0.25)
+        << "a new editor shows the depth before its first tick";
+
+    // Every note draws a new offset; the dot shows the last one.
+    std::vector<double> shown;
+    for (int note = 60; note < 66; ++note)
+    {
+        render (2, { testing_support::noteOn (note) });
+        const auto drawn = (double) vary.getLastDraw (index);
+        const auto& props = knob->slider.getProperties();
+        for (int i = 0; i < 100 && std::abs ((double) props.getWithDefault (zt::props::varyLive, 9.0) - drawn) > 1.0e-6; ++i)
+            pumpMessages (20);
+        EXPECT_NEAR ((double) props.getWithDefault (zt::props::varyLive, 9.0), drawn, 1.0e-6) << note;
+        shown.push_back (drawn);
+    }
+    std::sort (shown.begin(), shown.end());
+    EXPECT_GT (std::unique (shown.begin(), shown.end()) - shown.begin(), 3) << "the dot moves from note to note";
 }
 
 } // namespace
