@@ -48,6 +48,7 @@ void ChoiceButtons::mapParameter (const juce::String& parameterID, int buttonInd
 void ChoiceButtons::select (int index)
 {
     current = index;
+    getProperties().set (props::choiceValue, index);
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setToggleState ((int) i == index, juce::dontSendNotification);
 }

@@ -23,6 +23,7 @@ inline const juce::Identifier modColour           { "modColour" };
 inline const juce::Identifier readableModulation  { "ztReadableModulation" };
 inline const juce::Identifier bypassed            { "ztBypassed" };
 inline const juce::Identifier lit                 { "lit" };
+inline const juce::Identifier choiceValue         { "ztChoiceValue" };
 inline const juce::Identifier compactChoice       { "ztCompactChoice" };
 inline const juce::Identifier iconPill            { "ztIconPill" };
 inline const juce::Identifier secondaryView       { "ztSecondaryView" };

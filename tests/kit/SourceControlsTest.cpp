@@ -238,6 +238,7 @@ TEST (ChoiceButtons, FollowTheHostWithoutSendingAndClicksAreOneGesture)
     buttons.attach (*host.choice, "ftype");
     EXPECT_EQ (buttons.getCurrent(), 2);
     EXPECT_TRUE (buttons.button (2).getToggleState());
+    EXPECT_EQ (buttons.getProperties()[zt::props::choiceValue], juce::var (2));
     EXPECT_EQ (buttons.shownValue ("type"), std::optional<int> (2));
     EXPECT_EQ (buttons.getProperties()[zt::props::layoutCell].toString(), "ftype");
 
@@ -252,11 +253,13 @@ TEST (ChoiceButtons, FollowTheHostWithoutSendingAndClicksAreOneGesture)
     buttons.button (0).triggerClick();
     ambient::pumpMessages (50);
     EXPECT_EQ (host.choice->getIndex(), 0);
+    EXPECT_EQ (buttons.getProperties()[zt::props::choiceValue], juce::var (0));
     EXPECT_EQ (counter.gestures, 1);
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (buttons.button (1).getBounds(), juce::Rectangle<int> (30, 0, 30, 20));
 
     buttons.select (7);
+    EXPECT_EQ (buttons.getProperties()[zt::props::choiceValue], juce::var (7));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (buttons.button (i).getToggleState());
     host.choice->removeListener (&counter);
