@@ -165,7 +165,10 @@ void RippleView::paintBackground (juce::Graphics& g, float u) const
         const auto clip = bounds.reduced (2.0f * u);
         g.reduceClipRegion (clip.getSmallestIntegerContainer());
         g.setOpacity (0.3f);
-        g.drawImage (zt::getBackdrop (juce::roundToInt (clip.getWidth()), juce::roundToInt (clip.getHeight())), clip);
+        // Asked at the context's physical pixels, as a 2x display would otherwise get a soft,
+        // resampled-up picture.
+        const auto pixels = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        g.drawImage (zt::getBackdrop (juce::roundToInt (clip.getWidth() * pixels), juce::roundToInt (clip.getHeight() * pixels)), clip);
         g.setOpacity (1.0f);
         g.setGradientFill ({ juce::Colours::black.withAlpha ((juce::uint8) 0x26), clip.getCentre(),
                              juce::Colours::black.withAlpha ((juce::uint8) 0xd9), clip.getTopLeft(), true });
