@@ -8,3 +8,5 @@ qt_use_shared_code(kit_gallery)
 qt_strict_warnings(${CMAKE_SOURCE_DIR}/tools/kit_gallery.cpp)
 add_test(NAME KitGalleryRenders
     COMMAND kit_gallery ${CMAKE_BINARY_DIR}/kit-gallery.png)
+add_test(NAME KitGalleryAnswersHelpWithoutWriting
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:kit_gallery> -DWORK=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/tests/CheckUsage.cmake)

@@ -475,15 +475,21 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    // The one argument is where the picture goes; anything that looks like an option (--help
+    // included) gets the usage and writes nothing.
+    const juce::String argument = argc == 2 ? argv[1] : "";
+    if (argc != 2 || argument.startsWith ("-") || ! argument.endsWithIgnoreCase (".png"))
     {
-        std::fprintf (stderr, "usage: kit_gallery out.png\n");
-        return 2;
+        const auto asked = argument == "--help" || argument == "-h";
+        std::fprintf (asked ? stdout : stderr,
+                      "usage: kit_gallery OUT.png\n"
+                      "Paints every kit widget, knob, icon and painter into OUT.png and OUT@2x.png.\n");
+        return asked ? 0 : 2;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
     Gallery gallery;
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
     const auto twice = file.getSiblingFile (file.getFileNameWithoutExtension() + "@2x" + file.getFileExtension());
 
     const auto ok = writePng (gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f), file)
