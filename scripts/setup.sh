@@ -14,7 +14,7 @@ packages=(
     # clang with its sanitizer and libFuzzer runtimes (only recommended by clang, so named here),
     # and llvm-symbolizer for readable reports
     clang libclang-rt-14-dev llvm
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool wmctrl
     lame locales
     fonts-sora fonts-jetbrains-mono
     python3 python3-fonttools python3-brotli python3-numpy python3-pil

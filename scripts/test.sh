@@ -6,9 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 
-# A light window manager on a screen big enough for the editor at its largest scale: JUCE's
-# windows need one once the host-level editor tests put the plug-in's window on the display.
-xvfb-run -a -s "-screen 0 2400x1600x24" bash -c 'openbox >/dev/null 2>&1 & sleep 1; ctest --test-dir build --output-on-failure -j1'
+# A screen big enough for the editor at its largest scale, with a window manager on it.
+xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j1
 
 # The unit tests once more, under the address and undefined-behaviour sanitizers; then, from
 # the same build, every fuzz target for a bounded time; then the threaded tests under the

@@ -9,6 +9,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "Pump.h"
 #include "ScreenGrab.h"
 
 namespace

@@ -12,14 +12,6 @@
 namespace screen
 {
 
-/** Runs the message loop, which also drives timers and repaints. */
-inline void pump (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 /** The pixels of a window, embedded windows included; invalid when the display is gone. */
 inline juce::Image grab (::Window window, int w, int h)
 {

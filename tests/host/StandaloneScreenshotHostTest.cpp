@@ -1,6 +1,7 @@
 // Starts the standalone application as a user does, finds its window through the window
 // manager, sizes it to several scales of the editor and keeps a picture of each.
 
+#include "Pump.h"
 #include "ScreenGrab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,0 +1,134 @@
+#include "LiveApp.h"
+
+#include "../host/ScreenGrab.h"
+#include "../support/TestHelpers.h"
+
+namespace mouse
+{
+
+namespace
+{
+
+constexpr int designWidth = 872, designHeight = 592;
+
+/** The editor has drawn: a dark header band over lit panels. */
+bool editorHasDrawn (const juce::Image& image)
+{
+    if (! image.isValid() || image.getWidth() < designWidth / 2)
+        return false;
+    const auto header = image.getPixelAt (image.getWidth() / 3, 18).getPerceivedBrightness();
+    int lit = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4)
+            lit += image.getPixelAt (x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
+    return header < 0.25f && lit > 20;
+}
+
+/** A window that is still being mapped, or has just gone, refuses to be read; that is a
+    picture not taken, not a reason to end the process (Xlib's default). */
+int ignoreXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+bool waitFor (const std::function<bool()>& condition, int deadlineMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+        testing_support::pumpMessages (30);
+    }
+    return true;
+}
+
+LiveApp::LiveApp()
+{
+    XSetErrorHandler (ignoreXErrors);
+    display = XOpenDisplay (nullptr);
+    if (display == nullptr || ! app.start (juce::StringArray { QT_STANDALONE_APP }, 0))
+        return;
+
+    if (! waitFor ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
+        return;
+
+    // In the top left corner, the editor has the room of the whole screen to grow.
+    XMoveWindow (display, window, 0, 0);
+    XSync (display, False);
+    waitFor ([this] { return windowOrigin().x < 10 && windowOrigin().y < 40; }, 5000);
+
+    // The window frames the editor: a border all round and a title bar on top.
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    const auto border = (attributes.width - designWidth) / 2;
+    offset = { border, attributes.height - designHeight - border };
+    ready = border >= 0 && offset.y >= border && waitFor ([this] { return editorHasDrawn (editorPicture()); }, 20000);
+}
+
+LiveApp::~LiveApp()
+{
+    if (app.isRunning())
+        app.kill();
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+juce::Point<int> LiveApp::windowOrigin() const
+{
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+juce::Rectangle<int> LiveApp::windowSize() const
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    return { attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> LiveApp::editorOnScreen() const
+{
+    const auto size = windowSize();
+    return { windowOrigin() + offset,
+             juce::Point<int> (size.getWidth() - 2 * offset.x, size.getHeight() - offset.y - offset.x) + windowOrigin() + offset };
+}
+
+juce::Image LiveApp::editorPicture() const
+{
+    const auto size = windowSize();
+    const auto whole = screen::grab (window, size.getWidth(), size.getHeight());
+    const auto editor = editorOnScreen() - windowOrigin();
+    return whole.isValid() ? whole.getClippedImage (editor).createCopy() : juce::Image();
+}
+
+juce::MemoryBlock LiveApp::quit()
+{
+    // What the window manager sends when the close button of the frame is pressed.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+
+    if (! app.waitForProcessToFinish (20000) || app.getExitCode() != 0)
+        return {};
+
+    const auto settings = home.get().getChildFile (".config").getChildFile ("Quorvelle Tavrin.settings");
+    juce::MemoryBlock state;
+    if (const auto xml = juce::XmlDocument::parse (settings))
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "filterState")
+                state.fromBase64Encoding (value->getStringAttribute ("val"));
+    return state;
+}
+
+} // namespace mouse

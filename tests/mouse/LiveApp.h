@@ -1,0 +1,60 @@
+#pragma once
+
+// The built standalone application, started as a user starts it, on the test display.
+
+#include "../support/TemporaryHome.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The X11 headers define names (None, Status) that clash with GoogleTest's; only the .cpp sees them.
+typedef struct _XDisplay Display;
+
+namespace mouse
+{
+
+/** One run of the standalone application with a home folder of its own (so it starts from
+    its defaults), its window found through the window manager. */
+class LiveApp
+{
+public:
+    LiveApp();
+    ~LiveApp();
+
+    /** The window is up and its editor has drawn. */
+    bool isReady() const noexcept { return ready; }
+
+    /** The editor's area on the screen. */
+    juce::Rectangle<int> editorOnScreen() const;
+    juce::Point<int> toScreen (juce::Point<int> inEditor) const { return editorOnScreen().getPosition() + inEditor; }
+
+    /** A picture of the editor as the display shows it. */
+    juce::Image editorPicture() const;
+
+    /** The application window's size, frame included. */
+    juce::Rectangle<int> windowSize() const;
+
+    /** Closes the window as its close button does and returns the state the application saved
+        on the way out; empty when it did not end cleanly. */
+    juce::MemoryBlock quit();
+
+    bool isRunning() const { return app.isRunning(); }
+
+private:
+    juce::Point<int> windowOrigin() const;
+    juce::Point<int> editorOffset() const;
+
+    testing_support::ScopedTemporaryHome home;
+    juce::Point<int> offset;
+    juce::ChildProcess app;
+    Display* display = nullptr;
+    unsigned long window = 0;   // the X11 window id
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LiveApp)
+};
+
+/** Runs the message loop until the condition holds or the deadline passes; the condition's
+    last answer. */
+bool waitFor (const std::function<bool()>& condition, int deadlineMilliseconds = 10000);
+
+} // namespace mouse
