@@ -4,12 +4,18 @@
 
 #include "tests/support/TestHelpers.h"
 #include "tests/support/VoiceWork.h"
+#include "tests/support/TemporaryHome.h"
 #include "engine/Abyss.h"
+#include "engine/SampleLoader.h"
 #include "engine/Voice.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -925,6 +931,73 @@ namespace
             EXPECT_GT (loudest, 1.0e-4f) << "something was played";
             EXPECT_LT (loudest, 1000.0f) << "nothing runs away";
         }
+    }
+
+    //==============================================================================
+    // What a block costs must not grow with how far one step reaches.
+
+    /** An 8-sample stereo file at the highest rate a source may have: played at a low host
+        rate, each step of a high note spans hundreds of loops. */
+    juce::File writeTinySource (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile ("tiny.wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                              768000.0, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> samples (2, 8);
+        for (int i = 0; i < 8; ++i)
+        {
+            samples.setSample (0, i, 0.5f * std::sin ((float) i));
+            samples.setSample (1, i, 0.5f * std::cos ((float) i));
+        }
+        writer->writeFromAudioSampleBuffer (samples, 0, 8);
+        return file;
+    }
+
+    /** The best of three timings of one second of sixteen held notes from firstNote up, in
+        32-sample blocks as a host would ask for them. */
+    double secondsToPlay (VelundeProcessor& p, int firstNote)
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        juce::MidiBuffer notes;
+        for (int n = 0; n < 128; ++n)
+            notes.addEvent (noteOff (n), 0);
+        for (int n = firstNote; n < firstNote + 16; ++n)
+            notes.addEvent (noteOn (n), 0);
+        p.processBlock (buffer, notes);
+
+        auto best = std::numeric_limits<double>::max();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int block = 0; block < 250; ++block)
+                renderBlock (p, 32);
+            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    }
+
+    TEST (VoiceEngine, ATinySourcePlayedHighCostsNoMoreThanPlayedLow)
+    {
+        TemporaryFolder folder;
+        const auto tiny = writeTinySource (folder.get());
+        auto p = makeProcessor (8000.0, 32);
+        p->setSourceInternal (0, tiny.getFullPathName());
+        p->setSourceInternal (1, tiny.getFullPathName());
+        ambient::SampleLoader::instance().waitUntilIdle();
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+             (p->isSourceLoading (0) || p->isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
+            pumpMessages (5);
+        ASSERT_EQ (p->getSourceData (1)->length(), 8) << "both layers play the tiny file";
+        setPlain (*p, "tune", 12.0f);
+
+        // Notes 0 to 15 step about one loop per sample, notes 112 to 127 up to 1500 loops.
+        const auto low = secondsToPlay (*p, 0);
+        const auto high = secondsToPlay (*p, 112);
+        EXPECT_LT (high, 3.0 * low) << "low notes " << low * 1000.0 << " ms, high notes " << high * 1000.0 << " ms";
     }
 
     //==============================================================================
