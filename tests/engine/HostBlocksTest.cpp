@@ -4,6 +4,10 @@
 
 #include "tests/support/TestHelpers.h"
 
+#include <chrono>
+#include <functional>
+#include <limits>
+
 using namespace testing_support;
 
 namespace
@@ -41,5 +45,70 @@ namespace
                     EXPECT_GT (peak, 1.0e-4f) << what << ": the notes sound";
                 }
             }
+    }
+
+    //==============================================================================
+    // JUCE's VST3 wrapper resets the processor from setProcessing (false), which hosts may
+    // call on their audio thread.
+
+    /** A processor ringing with loud chords through a full Abyss, as a host would leave it. */
+    std::unique_ptr<velunde::VelundeProcessor> ringingProcessor (double rate)
+    {
+        auto p = std::make_unique<velunde::VelundeProcessor>();
+        p->setSeed (17);
+        p->prepareToPlay (rate, 32);
+        setPlain (*p, "mix", 100.0f);
+        setPlain (*p, "size", 100.0f);
+        setPlain (*p, "attack", 0.001f);
+        renderBlock (*p, 32, { { 0, noteOn (48, 127) }, { 0, noteOn (55, 127) }, { 0, noteOn (64, 127) } });
+        for (int done = 0; done < (int) (rate * 0.5); done += 32)
+            renderBlock (*p, 32);
+        return p;
+    }
+
+    double bestSeconds (const std::function<void()>& work)
+    {
+        auto best = std::numeric_limits<double>::max();
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    }
+
+    TEST (HostReset, CostsLessThanClearingOneMegabyteAtAnyRate)
+    {
+        for (const auto rate : { 48000.0, 192000.0 })
+        {
+            auto p = ringingProcessor (rate);
+            std::vector<float> megabyte ((size_t) 1 << 18, 1.0f);
+
+            const auto reset = bestSeconds ([&] { p->reset(); });
+            const auto clear = bestSeconds ([&] { std::fill (megabyte.begin(), megabyte.end(), 0.0f); });
+
+            EXPECT_EQ (megabyte.back(), 0.0f);
+            EXPECT_LT (reset, clear) << rate << " Hz: a reset took " << reset * 1.0e6 << " us, clearing 1 MB "
+                                     << clear * 1.0e6 << " us";
+        }
+    }
+
+    TEST (HostReset, SilenceInIsSilenceOutAfterAResetInTheMiddleOfTheSound)
+    {
+        juce::Random random (23);
+        auto p = ringingProcessor (48000.0);
+        p->reset();
+
+        for (int done = 0; done < 96000;)
+        {
+            const auto n = 1 + random.nextInt (random.nextBool() ? 16 : 600);
+            const auto block = renderBlock (*p, n);
+            ASSERT_EQ (block.getMagnitude (0, n), 0.0f) << "at sample " << done;
+            done += n;
+        }
+
+        const auto note = renderBlock (*p, 24000, { { 0, noteOn (60, 127) } });
+        EXPECT_GT (note.getMagnitude (0, 24000), 1.0e-3f) << "a new note is heard";
     }
 }
