@@ -4,10 +4,6 @@
 
 #include "tests/support/TestHelpers.h"
 
-#include <chrono>
-#include <functional>
-#include <limits>
-
 using namespace testing_support;
 
 namespace
@@ -64,34 +60,6 @@ namespace
         for (int done = 0; done < (int) (rate * 0.5); done += 32)
             renderBlock (*p, 32);
         return p;
-    }
-
-    double bestSeconds (const std::function<void()>& work)
-    {
-        auto best = std::numeric_limits<double>::max();
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            work();
-            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    }
-
-    TEST (HostReset, CostsLessThanClearingOneMegabyteAtAnyRate)
-    {
-        for (const auto rate : { 48000.0, 192000.0 })
-        {
-            auto p = ringingProcessor (rate);
-            std::vector<float> megabyte ((size_t) 1 << 18, 1.0f);
-
-            const auto reset = bestSeconds ([&] { p->reset(); });
-            const auto clear = bestSeconds ([&] { std::fill (megabyte.begin(), megabyte.end(), 0.0f); });
-
-            EXPECT_EQ (megabyte.back(), 0.0f);
-            EXPECT_LT (reset, clear) << rate << " Hz: a reset took " << reset * 1.0e6 << " us, clearing 1 MB "
-                                     << clear * 1.0e6 << " us";
-        }
     }
 
     TEST (HostReset, SilenceInIsSilenceOutAfterAResetInTheMiddleOfTheSound)

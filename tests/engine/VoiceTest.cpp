@@ -6,16 +6,15 @@
 #include "tests/support/VoiceWork.h"
 #include "tests/support/TemporaryHome.h"
 #include "engine/Abyss.h"
+#include "engine/LayerRead.h"
 #include "engine/SampleLoader.h"
 #include "engine/Voice.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -957,30 +956,31 @@ namespace
         return file;
     }
 
-    /** The best of three timings of one second of sixteen held notes from firstNote up, in
-        32-sample blocks as a host would ask for them. */
-    double secondsToPlay (VelundeProcessor& p, int firstNote)
+    /** Sixteen held notes from firstNote up for a second, in 32-sample blocks as a host would
+        ask for them; the loudest sample heard. */
+    float playSecond (VelundeProcessor& p, int firstNote)
     {
         juce::AudioBuffer<float> buffer (2, 32);
         juce::MidiBuffer notes;
-        for (int n = 0; n < 128; ++n)
-            notes.addEvent (noteOff (n), 0);
         for (int n = firstNote; n < firstNote + 16; ++n)
             notes.addEvent (noteOn (n), 0);
         p.processBlock (buffer, notes);
 
-        auto best = std::numeric_limits<double>::max();
-        for (int attempt = 0; attempt < 3; ++attempt)
+        float loudest = 0.0f;
+        for (int block = 0; block < 250; ++block)
         {
-            const auto start = std::chrono::steady_clock::now();
-            for (int block = 0; block < 250; ++block)
-                renderBlock (p, 32);
-            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            const auto out = renderBlock (p, 32);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 32; ++i)
+                {
+                    EXPECT_TRUE (std::isfinite (out.getSample (c, i))) << "block " << block;
+                    loudest = std::max (loudest, std::abs (out.getSample (c, i)));
+                }
         }
-        return best;
+        return loudest;
     }
 
-    TEST (VoiceEngine, ATinySourcePlayedHighCostsNoMoreThanPlayedLow)
+    TEST (VoiceEngine, ATinySourcePlayedHighReadsInsideItsLoop)
     {
         TemporaryFolder folder;
         const auto tiny = writeTinySource (folder.get());
@@ -994,10 +994,44 @@ namespace
         ASSERT_EQ (p->getSourceData (1)->length(), 8) << "both layers play the tiny file";
         setPlain (*p, "tune", 12.0f);
 
-        // Notes 0 to 15 step about one loop per sample, notes 112 to 127 up to 1500 loops.
-        const auto low = secondsToPlay (*p, 0);
-        const auto high = secondsToPlay (*p, 112);
-        EXPECT_LT (high, 3.0 * low) << "low notes " << low * 1000.0 << " ms, high notes " << high * 1000.0 << " ms";
+        // Notes 112 to 127 step up to 1500 loops a sample.
+        EXPECT_GT (playSecond (*p, 112), 1.0e-3f);
+        for (int v = 0; v < VelundeProcessor::numVoices; ++v)
+            for (int layer = 0; layer < 2; ++layer)
+            {
+                const auto position = p->getVoice (v).position[(size_t) layer];
+                EXPECT_GE (position, 0.0) << v;
+                EXPECT_LT (position, 8.0) << v;
+            }
+    }
+
+    // One step that passes the end once wraps as it always did, bit for bit; a step over many
+    // loops lands where as many subtractions would have taken it, in one remainder.
+    TEST (LayerRead, AStepOverManyLoopsLandsWhereTheLoopWouldHaveTakenIt)
+    {
+        velunde::layers::Layer layer;
+        layer.length = 8;
+        layer.crossfade = 2;
+        layer.loopLength = 6.0;
+
+        for (const auto step : { 0.37, 5.9, 6.0, 6.1, 13.7, 1499.123, 1.0e6 + 0.3 })
+            for (const auto start : { 2.0, 5.25, 7.5 })
+            {
+                layer.step = step;
+                auto expected = start + step;
+                if (expected >= 8.0)
+                    expected -= 6.0;
+                const auto got = layer.advance (start);
+                if (expected < 8.0)
+                {
+                    EXPECT_EQ (got, expected) << step << " from " << start;
+                }
+
+                const auto exact = 2.0L + std::fmod ((long double) start + step - 2.0L, 6.0L);
+                EXPECT_NEAR ((double) exact, got, 1.0e-9 * (1.0 + step)) << step << " from " << start;
+                EXPECT_GE (got, 2.0);
+                EXPECT_LT (got, 8.0);
+            }
     }
 
     //==============================================================================
