@@ -10,6 +10,10 @@
 //                           sixteen full-load instances against one in the same run
 //                           (sixteen_over_one, aim: at most 17).
 //   Processor/Idle          no voices, Abyss tail fully decayed and asleep (aim: at least 1000x).
+//   Processor/Reset/rate     a reset of a processor whose Abyss rings at full size, as JUCE's VST3
+//                           wrapper does from setProcessing (false), maybe on the host's audio
+//                           thread; beside it the cost of zeroing 1 MB (aim: below that, at any
+//                           rate).
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
 //                           renders the two default built-in sources (aims: 250 ms and 20 ms).
@@ -251,6 +255,48 @@ static void BM_SixteenInstances (benchmark::State& state)
     state.counters["sixteen_over_one"] = manySeconds / std::max (loneSeconds / instances, 1.0e-12);
 }
 
+static void BM_Reset (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    auto p = makeProcessor (sampleRate, blockSize);
+    setPlain (*p, "size", 100.0f);
+    setPlain (*p, "mix", 100.0f);
+    Block block;
+    const auto chord = [&block]
+    {
+        for (int n = 0; n < 3; ++n)
+            block.midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 7 * n, (juce::uint8) 127), 0);
+    };
+    chord();
+    for (int b = 0; b < (int) sampleRate / 2 / blockSize; ++b)
+        block.render (*p);
+
+    std::vector<float> megabyte ((size_t) 1 << 18, 1.0f);
+    double resetSeconds = 0.0, clearSeconds = 0.0;
+    for (auto _ : state)
+    {
+        // A new chord wakes the Abyss again: every reset finds it ringing.
+        chord();
+        for (int b = 0; b < 4; ++b)
+            block.render (*p);
+        auto start = wallSeconds();
+        p->reset();
+        const auto reset = wallSeconds() - start;
+        resetSeconds += reset;
+        state.SetIterationTime (reset);
+
+        start = wallSeconds();
+        std::fill (megabyte.begin(), megabyte.end(), 0.0f);
+        benchmark::DoNotOptimize (megabyte.data());
+        clearSeconds += wallSeconds() - start;
+    }
+
+    const auto runs = (double) state.iterations();
+    state.counters["reset_us"] = resetSeconds / runs * 1.0e6;
+    state.counters["clear_1MB_us"] = clearSeconds / runs * 1.0e6;
+    state.counters["x_target"] = clearSeconds / juce::jmax (1.0e-12, resetSeconds);
+}
+
 static void BM_Idle (benchmark::State& state)
 {
     auto p = makeProcessor();
@@ -351,4 +397,5 @@ BENCHMARK (BM_FullLoad)->Name ("Processor/FullLoad")->ArgNames ({ "rate", "block
     ->MinTime (3.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_BlockSpread)->Name ("Processor/BlockSpread")->MinTime (5.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SixteenInstances)->Name ("Processor/SixteenInstances")->MinTime (3.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Reset)->Name ("Processor/Reset")->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (2000)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Idle)->Name ("Processor/Idle")->MinTime (2.0)->Unit (benchmark::kMicrosecond);

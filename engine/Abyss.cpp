@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace velunde
 {
@@ -130,31 +131,32 @@ void Abyss::prepare (double newSampleRate)
 
     idleClock = 0;
     reset();
+    finishClearing();
 }
 
 void Abyss::reset() noexcept
 {
-    // Bring the phases to where continuous running would have them before clearing.
+    // Bring the phases to where continuous running would have them before restarting.
     flushIdleClock();
-
-    clearAllAudio();
-    reverser.reset();
+    reverser.restart();
     quietSamples = 0;
 
-    // A cleared chain is known to be silent: go straight to the idle path.
-    dormant = idleSkipEnabled || ! prepared;
+    // Hosts may reset on their audio thread, where zeroing every line at once would mean
+    // megabytes: the chain sleeps, known to be silent, and clears its lines bit by bit
+    // meanwhile, or all that is left of them the moment sound comes back.
+    enterDormancy();
+    staleAudio = true;
+
+    if (! idleSkipEnabled && prepared)
+        wake();
 }
 
-void Abyss::clearAllAudio() noexcept
+void Abyss::finishClearing() noexcept
 {
-    for (size_t i = 0; i < numSpans; ++i)
-        std::fill (spans[i].data, spans[i].data + spans[i].size, 0.0f);
+    if (staleAudio)
+        clearSome (std::numeric_limits<size_t>::max());
 
-    clearSpan = numSpans;
-    clearOffset = 0;
-
-    damping.fill (0.0f);
-    output.clear();
+    staleAudio = false;
 }
 
 void Abyss::setParameters (float abyssPercent, float sizePercent, float mixPercent) noexcept
@@ -495,7 +497,10 @@ void Abyss::wake() noexcept
     dormant = false;
     quietSamples = 0;
 
-    // Lines not yet zeroed hold nothing above the silence threshold; leaving them is inaudible.
+    // After a reset the lines may still hold the old sound, none of which may be heard. After
+    // falling asleep on its own, lines not yet zeroed hold nothing above the silence
+    // threshold; leaving them is inaudible.
+    finishClearing();
     clearSpan = numSpans;
     clearOffset = 0;
 }

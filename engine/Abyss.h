@@ -51,7 +51,9 @@ public:
         the reverb settings, and resets. Call setParameters afterwards. Allocates. */
     void prepare (double sampleRate);
 
-    /** Clears all lines and filter states; LFO and pitch phases keep running. */
+    /** Silences all lines and filter states; LFO and pitch phases keep running. Costs the
+        same small amount at any rate: the lines are zeroed in pieces while the Abyss sleeps,
+        and what is left of them when sound comes back. */
     void reset() noexcept;
 
     /** "abyss", "size" and "mix" in percent (0..100); called once per block. */
@@ -169,7 +171,7 @@ private:
     void finishReverbGlide() noexcept;
     void skipReverbGlide (long long numSamples) noexcept;
     void applySegmentLength() noexcept;
-    void clearAllAudio() noexcept;
+    void finishClearing() noexcept;
     void enterDormancy() noexcept;
     void wake() noexcept;
     void advanceIdleClock (long long numSamples) noexcept;
@@ -243,6 +245,7 @@ private:
     long long idleClock = 0;             // samples skipped while dormant, not yet applied to the clocks
     std::array<Span, 16> spans {};
     size_t numSpans = 0, clearSpan = 0, clearOffset = 0;
+    bool staleAudio = false;             // the spans not yet cleared still hold sound from before a reset
 };
 
 // The scalar path runs this per sample; the vector path runs the reverser a stretch ahead

@@ -109,9 +109,19 @@ namespace velunde::layers
         double advance (double p) const noexcept
         {
             p += step;
-            while (p >= length)
+            if (p >= length)
                 p -= loopLength;
-            return p;
+            return p < length ? p : wrapFar (p);
+        }
+
+        /** A position more than a loop past the end (a tiny source played high at a low host
+            rate steps over many loops at once) taken back into the loop with one remainder,
+            at a cost that does not grow with the step. */
+        double wrapFar (double p) const noexcept
+        {
+            const auto loopStart = (double) crossfade;
+            p = loopStart + std::fmod (p - loopStart, loopLength);
+            return p < length ? p : p - loopLength;
         }
 
         /** Positions from here up to this bound need neither clamping nor the crossfade. */

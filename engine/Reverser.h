@@ -51,6 +51,13 @@ public:
     void reset() noexcept
     {
         clearAudio();
+        restart();
+    }
+
+    /** Restarts both grains with the current segment length from the start of the buffer,
+        leaving the stored audio to an owner that clears it in pieces. */
+    void restart() noexcept
+    {
         writeIndex = 0;
         grain1 = makeGrain (0, 0, segmentLength);
         grain2 = makeGrain (0, segmentLength / 2, segmentLength);

@@ -1,6 +1,11 @@
 #include "engine/SampleLoader.h"
+#include "engine/FileKind.h"
+#include "engine/ProgressInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace ambient
 {
@@ -18,7 +23,7 @@ namespace
         return *manager;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file, const std::function<void()>& progress)
     {
         auto& manager = formatManager();
 
@@ -28,9 +33,12 @@ namespace
             if (! format->canHandleFile (file))
                 continue;
 
-            auto stream = file.createInputStream();
+            std::unique_ptr<juce::InputStream> stream = file.createInputStream();
             if (stream == nullptr)
                 continue;
+
+            if (progress != nullptr)
+                stream = std::make_unique<ProgressInputStream> (std::move (stream), progress);
 
             if (auto* reader = format->createReaderFor (stream.release(), true))
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
@@ -74,9 +82,12 @@ namespace
     }
 }
 
-std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
+std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std::function<void()>& progress)
 {
-    const auto reader = openReader (file);
+    if (! isRegularFile (file))
+        return nullptr;
+
+    const auto reader = openReader (file, progress);
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > mostFileChannels
         || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
         return nullptr;
@@ -117,6 +128,64 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file)
 }
 
 //==============================================================================
+/** The thread jobs run on, one at a time. Once abandoned it touches nothing of the loader's:
+    it finishes its job, or never does, on its own. */
+class SampleLoader::Worker : public juce::Thread
+{
+public:
+    Worker() : juce::Thread ("Lumetra Sounds sample loader")
+    {
+        startThread();
+    }
+
+    // Only ever called once the thread has no job: it ends at once.
+    ~Worker() override
+    {
+        signalThreadShouldExit();
+        go.signal();
+        stopThread (-1);
+    }
+
+    void begin (std::function<void (const Progress&)> newJob)
+    {
+        job = std::move (newJob);
+        lastProgress = juce::Time::getMillisecondCounter();
+        go.signal();
+    }
+
+    bool waitUntilDone (int milliseconds)       { return done.wait (milliseconds); }
+
+    int millisecondsWithoutProgress() const noexcept
+    {
+        return (int) (juce::Time::getMillisecondCounter() - lastProgress.load());
+    }
+
+    /** Lets a job that ever returns end the thread behind it. */
+    void abandon()                              { signalThreadShouldExit(); }
+
+private:
+    void run() override
+    {
+        const Progress progress = [this] { lastProgress = juce::Time::getMillisecondCounter(); };
+
+        while (! threadShouldExit())
+        {
+            go.wait (-1);
+            if (threadShouldExit())
+                return;
+
+            job (progress);
+            job = nullptr;
+            done.signal();
+        }
+    }
+
+    juce::WaitableEvent go, done;
+    std::function<void (const Progress&)> job;
+    std::atomic<juce::uint32> lastProgress { 0 };
+};
+
+//==============================================================================
 SampleLoader& SampleLoader::instance()
 {
     static SampleLoader loader;
@@ -124,21 +193,61 @@ SampleLoader& SampleLoader::instance()
 }
 
 // "idle" is a state, not a one-off event: it must stay set for every waiter until new work
-// arrives, so it resets only in enqueue().
-SampleLoader::SampleLoader() : juce::Thread ("Lumetra Sounds sample loader"), idle (true)
+// arrives, so it resets only in push().
+SampleLoader::SampleLoader() : juce::Thread ("Lumetra Sounds sample loader watch"), idle (true)
 {
     idle.signal();
     startThread();
 }
 
+// The watching thread only ever waits for a bounded time, so it ends promptly; a job still
+// running is left to its thread instead of being killed with the host around it.
 SampleLoader::~SampleLoader()
 {
     signalThreadShouldExit();
     wake.signal();
-    stopThread (10000);
+    stopThread (-1);
+    worker.reset();
+
+    // Threads still stuck in a read are waited for on a thread of their own, which ends with
+    // the process if they never come back: they are neither killed nor destroyed under way.
+    if (! abandonedWorkers.empty())
+        std::thread ([stuck = std::move (abandonedWorkers)]
+                     {
+                         for (auto& w : stuck)
+                             w->waitForThreadToExit (-1);
+                     }).detach();
+}
+
+void SampleLoader::load (const juce::File& file, std::function<void (std::shared_ptr<SampleData>)> done)
+{
+    // Exactly one outcome counts: the decode's, or the abandonment's if that comes first.
+    auto settled = std::make_shared<std::atomic<bool>> (false);
+
+    enqueue ([file, done, settled] (const Progress& progress)
+             {
+                 auto result = decodeSampleFile (file, progress);
+                 if (! settled->exchange (true))
+                     done (std::move (result));
+             },
+             [done, settled]
+             {
+                 if (! settled->exchange (true))
+                     done (nullptr);
+             });
+}
+
+void SampleLoader::enqueue (std::function<void (const Progress&)> work, std::function<void()> abandoned)
+{
+    push ({ std::move (work), std::move (abandoned) });
 }
 
 void SampleLoader::enqueue (std::function<void()> job)
+{
+    push ({ [job = std::move (job)] (const Progress&) { job(); }, nullptr });
+}
+
+void SampleLoader::push (Job job)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -153,30 +262,69 @@ void SampleLoader::waitUntilIdle()
     idle.wait (-1);
 }
 
+bool SampleLoader::takeNext (Job& job)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (jobs.empty())
+    {
+        idle.signal();
+        return false;
+    }
+
+    job = std::move (jobs.front());
+    jobs.pop_front();
+    return true;
+}
+
 void SampleLoader::run()
 {
     while (! threadShouldExit())
     {
-        std::function<void()> job;
-
-        {
-            const juce::ScopedLock sl (lock);
-            if (! jobs.empty())
-            {
-                job = std::move (jobs.front());
-                jobs.pop_front();
-            }
-            else
-            {
-                idle.signal();
-            }
-        }
-
-        if (job)
-            job();
+        Job job;
+        if (takeNext (job))
+            runWatched (std::move (job));
         else
             wake.wait (-1);
     }
+}
+
+void SampleLoader::runWatched (Job job)
+{
+    abandonedWorkers.erase (std::remove_if (abandonedWorkers.begin(), abandonedWorkers.end(),
+                                            [] (const auto& w) { return ! w->isThreadRunning(); }),
+                            abandonedWorkers.end());
+
+    if (worker == nullptr)
+        worker = std::make_unique<Worker>();
+
+    const auto mayAbandon = job.abandoned != nullptr;
+    worker->begin (std::move (job.run));
+
+    while (! worker->waitUntilDone (50))
+    {
+        if (threadShouldExit())
+        {
+            abandonWorker();
+            return;
+        }
+
+        if (mayAbandon && worker->millisecondsWithoutProgress() >= stallLimit)
+        {
+            abandonWorker();
+            job.abandoned();
+            return;
+        }
+    }
+}
+
+void SampleLoader::abandonWorker()
+{
+    if (worker == nullptr)
+        return;
+
+    worker->abandon();
+    abandonedWorkers.push_back (std::move (worker));
 }
 
 } // namespace ambient

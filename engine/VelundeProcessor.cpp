@@ -59,13 +59,10 @@ VelundeProcessor::VelundeProcessor()
 
     context.varySeed = ambient::seedFromCounter (0x85EBCA6Bu, 0x9E3779B9u);
 
-    context.varyNote = [this] (const zt::vary::Draw& d, float& tune, float& velSens, Envelope::Parameters& env)
-    {
-        tune = noteValue (cells[pTune], d);
-        velSens = noteValue (cells[pVelocity], d) / 100.0f;
-        env = { noteValue (cells[pAttack], d), noteValue (cells[pDecay], d),
-                noteValue (cells[pSustain], d) / 100.0f, noteValue (cells[pRelease], d) };
-    };
+    // Resolved here once, so that a note-on looks nothing up.
+    const auto noteParameterOf = [this] (ParameterIndex row) { return noteParameter (parameterTable()[(size_t) row].id); };
+    context.noteParameters = { noteParameterOf (pTune), noteParameterOf (pVelocity), noteParameterOf (pAttack),
+                               noteParameterOf (pDecay), noteParameterOf (pSustain), noteParameterOf (pRelease) };
 
     context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
 

@@ -1,5 +1,6 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
+#include "engine/FileKind.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
 
@@ -38,8 +39,9 @@ namespace
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
             return false;
 
+        // A pipe or a device named like audio would block the loader for good.
         const juce::File file (path);
-        return file.existsAsFile() && file.hasFileExtension (ambient::sampleFileExtensions);
+        return file.hasFileExtension (ambient::sampleFileExtensions) && ambient::isRegularFile (file);
     }
 }
 
@@ -105,11 +107,9 @@ void VelundeProcessor::applySource (int layer)
     else if (isUsableSourceFile (id))
     {
         sourceLoading[l] = true;
-        ambient::SampleLoader::instance().enqueue (
-            [weak = std::weak_ptr<bool> (aliveToken), self = this, path = id, layer = (int) l, request]
+        ambient::SampleLoader::instance().load (juce::File (id),
+            [weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l, request] (std::shared_ptr<ambient::SampleData> result)
             {
-                auto result = ambient::decodeSampleFile (juce::File (path));
-
                 juce::MessageManager::callAsync ([weak, self, layer, request, result = std::move (result)]
                 {
                     if (const auto alive = weak.lock(); alive != nullptr && *alive)

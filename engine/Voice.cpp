@@ -127,13 +127,13 @@ void Voice::start (int noteNumber, int velocity) noexcept
     note = noteNumber;
     released = false;
 
-    varyActive = ctx.varyModel != nullptr && ctx.varyModel->activeCount() > 0 && ctx.varyNote != nullptr;
+    varyActive = ctx.varyModel != nullptr && ctx.varyModel->activeCount() > 0 && ctx.noteParameters.isComplete();
 
     if (varyActive)
     {
         ctx.varyModel->draw (draw, ctx.varySeed);
         ctx.varyModel->setLastDraw (draw);
-        ctx.varyNote (draw, tune, velSens, envelopeParameters);
+        takeVariedSettings();
     }
 
     const auto w = varyActive ? velSens : ctx.blockVelSens;
@@ -149,6 +149,16 @@ void Voice::start (int noteNumber, int velocity) noexcept
     envelope.reset();
     envelope.noteOn();
     level = 0.0f;
+}
+
+void Voice::takeVariedSettings() noexcept
+{
+    const auto& model = *context->varyModel;
+    const auto& p = context->noteParameters;
+    tune = model.apply (p.tune, draw);
+    velSens = model.apply (p.velocity, draw) / 100.0f;
+    envelopeParameters = { model.apply (p.attack, draw), model.apply (p.decay, draw),
+                           model.apply (p.sustain, draw) / 100.0f, model.apply (p.release, draw) };
 }
 
 void Voice::release() noexcept
@@ -167,7 +177,7 @@ void Voice::refreshSettings (bool varyInUse) noexcept
 
     if (varyActive && varyInUse)
     {
-        ctx.varyNote (draw, tune, velSens, envelopeParameters);
+        takeVariedSettings();
     }
     else
     {

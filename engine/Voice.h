@@ -4,14 +4,23 @@
 #include "engine/SampleData.h"
 #include "framework/Vary.h"
 
-#include <functional>
-
 namespace velunde
 {
 
-/** Per-note values computed from a note's Vary draw: tune, velocity sensitivity, envelope. */
-using VaryNoteFunction = std::function<void (const zt::vary::Draw&, float& tune, float& velSens,
-                                             Envelope::Parameters& envelope)>;
+/** The parameters a note takes from its own Vary draw; velocity sensitivity and sustain in
+    percent, as the parameters hold them. */
+struct NoteParameters
+{
+    zt::vary::NoteParameter tune, velocity, attack, decay, sustain, release;
+
+    bool isComplete() const noexcept
+    {
+        for (const auto* p : { &tune, &velocity, &attack, &decay, &sustain, &release })
+            if (p->plain == nullptr)
+                return false;
+        return true;
+    }
+};
 
 /** What every voice reads: the layers' data and the values of the current block.
     Written by the audio thread (the callback and the model pointer at construction). */
@@ -26,7 +35,7 @@ struct VoiceContext
     juce::uint32 startSeed = 1;
     double lastStart[2] { 0.0, 0.0 };
     zt::vary::Model* varyModel = nullptr;
-    VaryNoteFunction varyNote;
+    NoteParameters noteParameters;
     juce::uint32 varySeed = 0x9E3779B9u;
 
     /** Four channels: layer A left/right, layer B left/right. */
@@ -120,6 +129,7 @@ struct Voice
 
 private:
     int computeGains (int numSamples) noexcept;
+    void takeVariedSettings() noexcept;
     double pitchRatio (float tuneNow) noexcept;
 
     // The playback ratio of the last note and tune: both rarely change between chunks.

@@ -76,7 +76,6 @@ BaseProcessor::BaseProcessor (Product productIdentity,
 
         const auto initial = rawValues.back() != nullptr ? rawValues.back()->load() : 0.0f;
         variedValues.push_back (std::make_unique<std::atomic<float>> (initial));
-        valueIndex[variedValues.back().get()] = p->getParameterIndex();
     }
 }
 
@@ -171,16 +170,15 @@ const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
     return nullptr;
 }
 
-float BaseProcessor::noteValue (const std::atomic<float>* value, const zt::vary::Draw& draw) const noexcept
+zt::vary::NoteParameter BaseProcessor::noteParameter (const char* id) const
 {
-    if (value == nullptr)
-        return 0.0f;
+    const auto& all = getParameters();
 
-    if (const auto it = valueIndex.find (value); it != valueIndex.end())
-        if (auto* raw = rawValues[(size_t) it->second])
-            return varyModel.apply (it->second, raw->load (std::memory_order_relaxed), draw);
+    for (int i = 0; i < all.size(); ++i)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]); ranged != nullptr && ranged->getParameterID() == id)
+            return { i, rawValues[(size_t) i] };
 
-    return value->load (std::memory_order_relaxed);
+    return {};
 }
 
 juce::String BaseProcessor::getPresetName() const

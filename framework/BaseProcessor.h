@@ -8,7 +8,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
 namespace ambient
 {
@@ -65,8 +64,9 @@ public:
         integer parameters, the raw tree value for others; null for an unknown ID. */
     const std::atomic<float>* parameterValue (const char* id) const;
 
-    /** The parameter's raw value moved by a note's draw within its Vary depth. */
-    float noteValue (const std::atomic<float>* value, const zt::vary::Draw& draw) const noexcept;
+    /** The parameter as a note's draw moves it (see zt::vary::Model::apply): its index and its
+        raw tree value, not the block's Vary-applied cell; no value for an unknown ID. */
+    zt::vary::NoteParameter noteParameter (const char* id) const;
 
     /** Makes every random choice from here on reproducible: Vary draws, Random, dice.
         Without a call, each instance is seeded from the clock. */
@@ -151,7 +151,6 @@ private:
     juce::uint32 varySeed = 0;
     std::vector<std::atomic<float>*> rawValues;
     std::vector<std::unique_ptr<std::atomic<float>>> variedValues;
-    std::unordered_map<const std::atomic<float>*, int> valueIndex;
 
     const Product product;
     juce::AudioProcessorValueTreeState parameters;

@@ -118,6 +118,11 @@ void Model::draw (Draw& out, juce::uint32& seed) const noexcept
         out[i] = 0.0f;
 }
 
+float Model::apply (const NoteParameter& p, const Draw& d) const noexcept
+{
+    return p.plain != nullptr ? apply (p.index, p.plain->load (std::memory_order_relaxed), d) : 0.0f;
+}
+
 float Model::apply (int index, float x, const Draw& d) const noexcept
 {
     if (! juce::isPositiveAndBelow (index, maxParameters))

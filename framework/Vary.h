@@ -31,6 +31,14 @@ struct Draw
     float& operator[] (int index) noexcept      { return offsets[(size_t) index]; }
 };
 
+/** A parameter as a note's draw moves it, resolved once so that a note-on looks nothing up:
+    its index in the model and its value before any draw. */
+struct NoteParameter
+{
+    int index = -1;
+    const std::atomic<float>* plain = nullptr;
+};
+
 /** One xorshift32 step; shared by every generator of the product that must be reproducible. */
 inline juce::uint32 xorshift32 (juce::uint32& state) noexcept
 {
@@ -67,6 +75,7 @@ public:
 
     void draw (Draw& out, juce::uint32& seed) const noexcept;
     float apply (int index, float plainValue, const Draw& draw) const noexcept;
+    float apply (const NoteParameter& parameter, const Draw& draw) const noexcept;
 
     void read (const juce::ValueTree& vary);
     void write (juce::ValueTree& parent) const;

@@ -3,14 +3,17 @@
 
 #include "editor/SourceMenu.h"
 #include "editor/VelundeEditor.h"
+#include "engine/BuiltinLibrary.h"
+#include "engine/BuiltinSets.h"
 #include "framework/PresetLibrary.h"
 #include "kit/Properties.h"
-#include "engine/BuiltinSets.h"
+#include "../support/SpecialFiles.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace testing_support;
 
@@ -246,6 +249,48 @@ TEST_F (Editor, NamesFollowASourceLoadedOnTheLoaderThread)
     processor.setSource (1, files.get().getChildFile ("gone.wav").getFullPathName());
     waitForLoad (1);
     EXPECT_TRUE (stripButton ("b-name").getButtonText().endsWith (" (missing)"));
+}
+
+TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheLoaderFree)
+{
+    const auto pipe = makeNamedPipe (files.get().getChildFile ("live.wav"));
+    const auto device = makeLink (files.get().getChildFile ("endless.flac"), juce::File ("/dev/zero"));
+    ASSERT_TRUE (pipe.exists() && device.exists());
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* extra = xml->getChildByName ("EXTRA");
+    ASSERT_NE (extra, nullptr);
+    extra->setAttribute ("layerA", pipe.getFullPathName());
+    extra->setAttribute ("layerB", device.getFullPathName());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    for (const bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "restored on a host's thread" : "restored on the message thread");
+        processor.setSourceInternal (0, velunde::VelundeProcessor::builtinId (5));
+        processor.setSourceInternal (1, velunde::VelundeProcessor::builtinId (6));
+
+        if (fromHostThread)
+            std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }).join();
+        else
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        waitForLoad (0);
+        waitForLoad (1);
+        EXPECT_EQ (stripButton ("a-name").getButtonText(), "live (missing)");
+        EXPECT_EQ (stripButton ("b-name").getButtonText(), "endless (missing)");
+        EXPECT_EQ (processor.getSourceData (0), velunde::makeBuiltin (0)) << "layer A plays its fallback";
+        EXPECT_EQ (processor.getSourceData (1), velunde::makeBuiltin (2)) << "layer B plays its fallback";
+    }
+
+    const auto wav = files.get().getChildFile ("after.wav");
+    writeTone (wav);
+    processor.setSource (0, wav.getFullPathName());
+    waitForLoad (0);
+    EXPECT_EQ (stripButton ("a-name").getButtonText(), "after") << "a later load is not stuck behind them";
 }
 
 TEST_F (Editor, LayerBoxesRepaintOnlyWhenTheirSourceChanges)

@@ -617,6 +617,71 @@ TEST (AbyssReset, OutputIsExactlyZeroUntilNewInput)
     }
 }
 
+TEST (AbyssReset, SoundReturningWhileTheLinesAreStillBeingClearedIsAsAfterAWholeClear)
+{
+    // The reference never sleeps, so its reset clears every line at once.
+    ScopedFlushDenormals ftz;
+    const int silences[] = { 0, 1, 63, 4096, 30000 };
+    const int blockSizes[] = { 32, 1, 7, 256, 64 };
+
+    for (const int silence : silences)
+    {
+        SCOPED_TRACE (silence);
+        Abyss fast, reference;
+        reference.setIdleSkipEnabled (false);
+
+        Noise noise (41);
+        std::vector<float> inL, inR;
+        for (int i = 0; i < 50000; ++i)
+        {
+            inL.push_back (0.5f * noise());
+            inR.push_back (0.5f * noise());
+        }
+
+        double worst = 0.0, peak = 0.0;
+        auto play = [&] (bool loud, int numSamples, bool measure)
+        {
+            for (int done = 0, block = 0; done < numSamples; ++block)
+            {
+                const int n = std::min (blockSizes[block % 5], numSamples - done);
+                std::vector<float> fastL ((size_t) n), fastR ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    fastL[(size_t) i] = loud ? inL[(size_t) (done + i)] : 0.0f;
+                    fastR[(size_t) i] = loud ? inR[(size_t) (done + i)] : 0.0f;
+                }
+                auto refL = fastL, refR = fastR;
+                fast.processBlock (fastL.data(), fastR.data(), n);
+                for (int i = 0; i < n; ++i)
+                    reference.processSample (refL[(size_t) i], refR[(size_t) i], refL[(size_t) i], refR[(size_t) i]);
+
+                for (int i = 0; measure && i < n; ++i)
+                {
+                    worst = std::max ({ worst, (double) std::abs (fastL[(size_t) i] - refL[(size_t) i]),
+                                        (double) std::abs (fastR[(size_t) i] - refR[(size_t) i]) });
+                    peak = std::max (peak, (double) std::abs (refL[(size_t) i]));
+                }
+                done += n;
+            }
+        };
+
+        for (auto* abyss : { &fast, &reference })
+        {
+            abyss->prepare (44100.0);
+            abyss->setParameters (80.0f, 90.0f, 100.0f);
+        }
+
+        play (true, 44100, false);
+        fast.reset();
+        reference.reset();
+        play (false, silence, true);
+        play (true, 22050, true);
+
+        EXPECT_GT (peak, 1.0e-2) << "the new sound is heard";
+        EXPECT_LT (worst, 1.0e-6) << "and nothing of the sound before the reset";
+    }
+}
+
 TEST (AbyssStability, FiniteAtEveryRateAndParameterExtreme)
 {
     ScopedFlushDenormals ftz;

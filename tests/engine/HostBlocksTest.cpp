@@ -42,4 +42,41 @@ namespace
                 }
             }
     }
+
+    //==============================================================================
+    // JUCE's VST3 wrapper resets the processor from setProcessing (false), which hosts may
+    // call on their audio thread.
+
+    /** A processor ringing with loud chords through a full Abyss, as a host would leave it. */
+    std::unique_ptr<velunde::VelundeProcessor> ringingProcessor (double rate)
+    {
+        auto p = std::make_unique<velunde::VelundeProcessor>();
+        p->setSeed (17);
+        p->prepareToPlay (rate, 32);
+        setPlain (*p, "mix", 100.0f);
+        setPlain (*p, "size", 100.0f);
+        setPlain (*p, "attack", 0.001f);
+        renderBlock (*p, 32, { { 0, noteOn (48, 127) }, { 0, noteOn (55, 127) }, { 0, noteOn (64, 127) } });
+        for (int done = 0; done < (int) (rate * 0.5); done += 32)
+            renderBlock (*p, 32);
+        return p;
+    }
+
+    TEST (HostReset, SilenceInIsSilenceOutAfterAResetInTheMiddleOfTheSound)
+    {
+        juce::Random random (23);
+        auto p = ringingProcessor (48000.0);
+        p->reset();
+
+        for (int done = 0; done < 96000;)
+        {
+            const auto n = 1 + random.nextInt (random.nextBool() ? 16 : 600);
+            const auto block = renderBlock (*p, n);
+            ASSERT_EQ (block.getMagnitude (0, n), 0.0f) << "at sample " << done;
+            done += n;
+        }
+
+        const auto note = renderBlock (*p, 24000, { { 0, noteOn (60, 127) } });
+        EXPECT_GT (note.getMagnitude (0, 24000), 1.0e-3f) << "a new note is heard";
+    }
 }

@@ -4,6 +4,7 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
 
@@ -237,6 +238,91 @@ namespace
         waiter.join();
     }
 
+    /** Gives the shared loader a short stall limit for the scope. */
+    struct ScopedStallLimit
+    {
+        explicit ScopedStallLimit (int milliseconds) { ambient::SampleLoader::instance().setStallLimit (milliseconds); }
+        ~ScopedStallLimit() { ambient::SampleLoader::instance().setStallLimit (ambient::SampleLoader::defaultStallLimit); }
+    };
+
+    /** What a job that gets stuck, and the test that watches it, signal to each other. Shared,
+        since the job's thread may outlive the test's scope. */
+    struct StuckJob
+    {
+        juce::WaitableEvent started, release, returned, abandoned, after;
+        std::atomic<int> abandonments { 0 };
+    };
+
+    TEST_F (SampleLoaderThread, WorkThatStopsGettingAnywhereIsAbandonedAndTheQueueGoesOnWithoutIt)
+    {
+        const ScopedStallLimit limit (200);
+        auto job = std::make_shared<StuckJob>();
+        auto& loader = ambient::SampleLoader::instance();
+
+        loader.enqueue ([job] (const ambient::SampleLoader::Progress&)
+                        {
+                            job->release.wait (-1);
+                            job->returned.signal();
+                        },
+                        [job]
+                        {
+                            ++job->abandonments;
+                            job->abandoned.signal();
+                        });
+        loader.enqueue ([job] { job->after.signal(); });
+
+        EXPECT_TRUE (job->abandoned.wait (20000));
+        EXPECT_TRUE (job->after.wait (20000)) << "the queue went on";
+        loader.waitUntilIdle();
+
+        job->release.signal();
+        EXPECT_TRUE (job->returned.wait (20000)) << "the abandoned work's thread was left to finish";
+        EXPECT_EQ (job->abandonments.load(), 1);
+    }
+
+    TEST_F (SampleLoaderThread, SlowWorkThatKeepsGettingSomewhereIsNotAbandoned)
+    {
+        const ScopedStallLimit limit (1000);
+        std::atomic<bool> abandoned { false };
+        std::atomic<int> steps { 0 };
+
+        ambient::SampleLoader::instance().enqueue ([&] (const ambient::SampleLoader::Progress& progress)
+                                                   {
+                                                       // Twice the stall limit in all, a tenth of it at a time.
+                                                       for (; steps < 20; ++steps)
+                                                       {
+                                                           juce::Thread::sleep (100);
+                                                           progress();
+                                                       }
+                                                   },
+                                                   [&] { abandoned = true; });
+        ambient::SampleLoader::instance().waitUntilIdle();
+
+        EXPECT_EQ (steps.load(), 20);
+        EXPECT_FALSE (abandoned.load());
+    }
+
+    TEST (SampleLoaderShutdown, WorkStillRunningIsLeftToItsThreadNeitherKilledNorAwaited)
+    {
+        auto job = std::make_shared<StuckJob>();
+        auto loader = std::make_unique<ambient::SampleLoader>();
+        loader->enqueue ([job]
+                         {
+                             job->started.signal();
+                             job->release.wait (-1);
+                             job->returned.signal();
+                         });
+        ASSERT_TRUE (job->started.wait (20000));
+
+        juce::WaitableEvent closed;
+        std::thread unload ([&] { loader.reset(); closed.signal(); });
+        EXPECT_TRUE (closed.wait (20000)) << "the loader's end waited for the stuck work";
+
+        job->release.signal();
+        unload.join();
+        EXPECT_TRUE (job->returned.wait (20000)) << "the work's thread ran on after the loader had gone";
+    }
+
     //==============================================================================
     struct FormatCase
     {
@@ -405,6 +491,13 @@ namespace
     //==============================================================================
     // Files that cannot be used.
 
+    /** The path of a fixture that must exist for its case to mean anything. */
+    juce::String existing (const juce::File& file)
+    {
+        EXPECT_TRUE (file.exists()) << file.getFullPathName() << " could not be made";
+        return file.getFullPathName();
+    }
+
     struct ImmediateCase { const char* what; std::function<juce::String (const juce::File& folder)> path; };
 
     using SourceFailures = SourcesFixture;
@@ -435,6 +528,24 @@ namespace
               {
                   writeWav (f.getChildFile ("set.wav/tone"), 1000);
                   return f.getChildFile ("set.wav/tone").getFullPathName();
+              } },
+            // Each of these would hold the loader for good, or read forever.
+            { "named pipe named like audio", [] (const juce::File& f)
+              {
+                  return existing (makeNamedPipe (f.getChildFile ("pipe.wav")));
+              } },
+            { "endless device named like audio", [] (const juce::File& f)
+              {
+                  return existing (makeLink (f.getChildFile ("zero.wav"), juce::File ("/dev/zero")));
+              } },
+            { "empty device named like audio", [] (const juce::File& f)
+              {
+                  return existing (makeLink (f.getChildFile ("null.flac"), juce::File ("/dev/null")));
+              } },
+            { "link to a folder named like audio", [] (const juce::File& f)
+              {
+                  f.getChildFile ("linked").createDirectory();
+                  return existing (makeLink (f.getChildFile ("linked.aiff"), f.getChildFile ("linked")));
               } },
         };
 

@@ -4,8 +4,13 @@
 
 #include "tests/support/TestHelpers.h"
 #include "tests/support/VoiceWork.h"
+#include "tests/support/TemporaryHome.h"
 #include "engine/Abyss.h"
+#include "engine/LayerRead.h"
+#include "engine/SampleLoader.h"
 #include "engine/Voice.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
@@ -925,6 +930,108 @@ namespace
             EXPECT_GT (loudest, 1.0e-4f) << "something was played";
             EXPECT_LT (loudest, 1000.0f) << "nothing runs away";
         }
+    }
+
+    //==============================================================================
+    // What a block costs must not grow with how far one step reaches.
+
+    /** An 8-sample stereo file at the highest rate a source may have: played at a low host
+        rate, each step of a high note spans hundreds of loops. */
+    juce::File writeTinySource (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile ("tiny.wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                              768000.0, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> samples (2, 8);
+        for (int i = 0; i < 8; ++i)
+        {
+            samples.setSample (0, i, 0.5f * std::sin ((float) i));
+            samples.setSample (1, i, 0.5f * std::cos ((float) i));
+        }
+        writer->writeFromAudioSampleBuffer (samples, 0, 8);
+        return file;
+    }
+
+    /** Sixteen held notes from firstNote up for a second, in 32-sample blocks as a host would
+        ask for them; the loudest sample heard. */
+    float playSecond (VelundeProcessor& p, int firstNote)
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        juce::MidiBuffer notes;
+        for (int n = firstNote; n < firstNote + 16; ++n)
+            notes.addEvent (noteOn (n), 0);
+        p.processBlock (buffer, notes);
+
+        float loudest = 0.0f;
+        for (int block = 0; block < 250; ++block)
+        {
+            const auto out = renderBlock (p, 32);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 32; ++i)
+                {
+                    EXPECT_TRUE (std::isfinite (out.getSample (c, i))) << "block " << block;
+                    loudest = std::max (loudest, std::abs (out.getSample (c, i)));
+                }
+        }
+        return loudest;
+    }
+
+    TEST (VoiceEngine, ATinySourcePlayedHighReadsInsideItsLoop)
+    {
+        TemporaryFolder folder;
+        const auto tiny = writeTinySource (folder.get());
+        auto p = makeProcessor (8000.0, 32);
+        p->setSourceInternal (0, tiny.getFullPathName());
+        p->setSourceInternal (1, tiny.getFullPathName());
+        ambient::SampleLoader::instance().waitUntilIdle();
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+             (p->isSourceLoading (0) || p->isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
+            pumpMessages (5);
+        ASSERT_EQ (p->getSourceData (1)->length(), 8) << "both layers play the tiny file";
+        setPlain (*p, "tune", 12.0f);
+
+        // Notes 112 to 127 step up to 1500 loops a sample.
+        EXPECT_GT (playSecond (*p, 112), 1.0e-3f);
+        for (int v = 0; v < VelundeProcessor::numVoices; ++v)
+            for (int layer = 0; layer < 2; ++layer)
+            {
+                const auto position = p->getVoice (v).position[(size_t) layer];
+                EXPECT_GE (position, 0.0) << v;
+                EXPECT_LT (position, 8.0) << v;
+            }
+    }
+
+    // One step that passes the end once wraps as it always did, bit for bit; a step over many
+    // loops lands where as many subtractions would have taken it, in one remainder.
+    TEST (LayerRead, AStepOverManyLoopsLandsWhereTheLoopWouldHaveTakenIt)
+    {
+        velunde::layers::Layer layer;
+        layer.length = 8;
+        layer.crossfade = 2;
+        layer.loopLength = 6.0;
+
+        for (const auto step : { 0.37, 5.9, 6.0, 6.1, 13.7, 1499.123, 1.0e6 + 0.3 })
+            for (const auto start : { 2.0, 5.25, 7.5 })
+            {
+                layer.step = step;
+                auto expected = start + step;
+                if (expected >= 8.0)
+                    expected -= 6.0;
+                const auto got = layer.advance (start);
+                if (expected < 8.0)
+                {
+                    EXPECT_EQ (got, expected) << step << " from " << start;
+                }
+
+                const auto exact = 2.0L + std::fmod ((long double) start + step - 2.0L, 6.0L);
+                EXPECT_NEAR ((double) exact, got, 1.0e-9 * (1.0 + step)) << step << " from " << start;
+                EXPECT_GE (got, 2.0);
+                EXPECT_LT (got, 8.0);
+            }
     }
 
     //==============================================================================

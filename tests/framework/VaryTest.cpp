@@ -160,19 +160,30 @@ namespace
         EXPECT_EQ (cell->load(), 50.0f);
     }
 
-    TEST_F (VaryFixture, NoteValueUsesTheRawValueNotTheBlockValue)
+    TEST_F (VaryFixture, ANoteParameterIsResolvedToItsIndexAndMovesTheRawValueNotTheBlockValue)
     {
-        auto* cell = processor.parameterValue ("level");
+        const auto note = processor.noteParameter ("level");
+        EXPECT_EQ (note.index, level);
         zt::vary::Draw d;
-        EXPECT_EQ (processor.noteValue (cell, d), 50.0f);
+        EXPECT_EQ (model.apply (note, d), 50.0f);
 
         model.setDepth (level, 0.5f);
         d[level] = 0.5f;
-        EXPECT_NEAR (processor.noteValue (cell, d), 75.0f, 1.0e-3f);
+        EXPECT_NEAR (model.apply (note, d), 75.0f, 1.0e-3f);
 
-        auto* choice = processor.parameterValue ("mode");
-        ASSERT_NE (choice, nullptr);
-        EXPECT_EQ (processor.noteValue (choice, d), 0.0f);
+        processor.setSeed (7);
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, notes);
+        ASSERT_NE (processor.parameterValue ("level")->load(), 50.0f) << "the block has its own draw";
+        EXPECT_NEAR (model.apply (note, d), 75.0f, 1.0e-3f) << "a note starts from the raw value";
+
+        const auto choice = processor.noteParameter ("mode");
+        ASSERT_NE (choice.plain, nullptr);
+        EXPECT_EQ (model.apply (choice, d), 0.0f);
+        EXPECT_EQ (processor.noteParameter ("nope").plain, nullptr);
+        EXPECT_EQ (model.apply (processor.noteParameter ("nope"), d), 0.0f);
         EXPECT_EQ (processor.parameterValue ("nope"), nullptr);
     }
 }

@@ -1,11 +1,16 @@
 // Runs the built tavrin-render as a person would and checks files, messages and exit codes.
 
 #include "tests/tools/RenderTestSupport.h"
+#include "tests/support/SpecialFiles.h"
+#include "engine/BuiltinSets.h"
+#include "engine/VelundeProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <set>
 
 using namespace render_testing;
+using testing_support::makeLink;
+using testing_support::makeNamedPipe;
 
 namespace
 {
@@ -230,6 +235,47 @@ namespace
             EXPECT_TRUE (run.output.contains (c.message)) << run.output;
             EXPECT_EQ (filesOtherThan (inputs).joinIntoString (", "), "") << "no output and no leftovers";
         }
+    }
+
+    TEST_F (RenderToolTest, SourcesThatAreNotRegularFilesAreRefusedAtOnceNeverWaitedOn)
+    {
+        const auto pipe = makeNamedPipe (file ("live.wav"));
+        const auto device = makeLink (file ("zero.wav"), juce::File ("/dev/zero"));
+        const auto folderNamedLikeAudio = file ("folder.aiff");
+        folderNamedLikeAudio.createDirectory();
+        ASSERT_TRUE (pipe.exists() && device.exists());
+
+        for (const auto& source : { pipe, device, folderNamedLikeAudio })
+        {
+            SCOPED_TRACE (source.getFileName());
+            const auto started = juce::Time::getMillisecondCounter();
+            const auto run = runTool ({ "--demo", "--out", path ("out.wav"), "--layer-a", source.getFullPathName() });
+
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("cannot read audio file " + source.getFullPathName() + " for layer A: not a regular file"))
+                << run.output;
+            EXPECT_LT (juce::Time::getMillisecondCounter() - started, 30000u) << "refused, not waited on";
+            EXPECT_FALSE (file ("out.wav").exists());
+        }
+
+        // A saved state may name them too, as any project could: the render goes on with the fallbacks.
+        juce::MemoryBlock saved;
+        velunde::VelundeProcessor().getStateInformation (saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml->getChildByName ("EXTRA"), nullptr);
+        xml->getChildByName ("EXTRA")->setAttribute ("layerA", pipe.getFullPathName());
+        xml->getChildByName ("EXTRA")->setAttribute ("layerB", device.getFullPathName());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        ASSERT_TRUE (file ("paths.state").replaceWithData (state.getData(), state.getSize()));
+
+        const auto run = runTool ({ "--demo", "--out", path ("from-state.wav"), "--state", path ("paths.state"), "--seed", "3" });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("layer A source " + pipe.getFullPathName() + " cannot be used; playing "
+                                          + juce::String (velunde::builtinName (0)) + " instead")) << run.output;
+        EXPECT_TRUE (run.output.contains ("layer B source " + device.getFullPathName() + " cannot be used; playing "
+                                          + juce::String (velunde::builtinName (2)) + " instead")) << run.output;
+        EXPECT_GT (readWav (file ("from-state.wav")).peak(), 0.01f);
     }
 
     TEST_F (RenderToolTest, AFailedRenderLeavesAnEarlierFileAsItWas)

@@ -1,6 +1,7 @@
 #include "tools/render/SoundSetup.h"
 #include "framework/MessagePump.h"
 #include "engine/BuiltinLibrary.h"
+#include "engine/FileKind.h"
 #include "engine/SampleLoader.h"
 #include "framework/StateXml.h"
 #include "tools/render/FileCommit.h"
@@ -131,8 +132,11 @@ juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, 
                                    + juce::String (velunde::builtinCount - 1) + ")");
 
     const juce::File file (source);
-    if (! file.existsAsFile())
+    if (! file.exists())
         return juce::Result::fail ("cannot read audio file " + source + " for layer " + name);
+
+    if (! ambient::isRegularFile (file))
+        return juce::Result::fail ("cannot read audio file " + source + " for layer " + name + ": not a regular file");
 
     if (! file.hasFileExtension (ambient::sampleFileExtensions))
         return juce::Result::fail ("unsupported audio file " + source + " for layer " + name
