@@ -4,6 +4,7 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
@@ -443,7 +444,9 @@ namespace
     {
         const auto lame = findOnPath ("lame");
         if (! lame.existsAsFile())
-            GTEST_SKIP() << "no MP3 fixture: JUCE cannot write MP3 and the Debian package 'lame' is not installed";
+        {
+            TAVRIN_CANNOT_RUN ("no MP3 fixture: JUCE cannot write MP3 and the Debian package 'lame' is not installed");
+        }
 
         const auto wav = file ("source.wav"), mp3 = file ("encoded.mp3");
         ASSERT_TRUE (writeWav (wav, 44100));
