@@ -5,6 +5,7 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/TestHelpers.h"
 
+#include <functional>
 #include <thread>
 
 using namespace testing_support;
@@ -117,13 +118,17 @@ namespace
             }
         });
 
+        // Every amount read back is one somebody wrote: the user's, or a restored state's. A
+        // read from a tree half replaced would give the default or nothing at all.
         juce::Random random (5);
-        int outOfRange = 0;
+        int strangers = 0;
         for (const auto end = juce::Time::getMillisecondCounter() + 500; juce::Time::getMillisecondCounter() < end;)
         {
-            p.setRandomAmount (random.nextFloat());
+            const auto set = 0.2f + 0.6f * random.nextFloat();
+            p.setRandomAmount (set);
             const auto amount = p.getRandomAmount();
-            outOfRange += amount < 0.0f || amount > 1.0f ? 1 : 0;
+            const std::equal_to<float> same;
+            strangers += same (amount, set) || same (amount, 0.1f) || same (amount, 0.9f) ? 0 : 1;
             p.captureState();
             pumpMessages (1);
         }
@@ -132,7 +137,7 @@ namespace
         host.join();
         pumpMessages (20);
 
-        EXPECT_EQ (outOfRange, 0);
+        EXPECT_EQ (strangers, 0);
         p.setStateInformation (states[1].getData(), (int) states[1].getSize());
         EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.9f) << "the last restore's amount holds";
     }
