@@ -110,7 +110,7 @@ juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, 
     const juce::String name = layerNames[layer == 0 ? 0 : 1];
     const auto id = velunde::SourceId::parse (source);
 
-    // The engine would play a nearby set for "builtin:9"; a command line says what it means.
+    // The engine plays a nearby set for a number beyond the sets; a command line must say what it means.
     if (id.isNone() || id.namesBuiltinExactly())
     {
         processor.setSourceInternal (layer, id);
