@@ -9,6 +9,7 @@
 #include <thread>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -16,8 +17,8 @@ namespace
     juce::MemoryBlock stateWithSources (int a, int b)
     {
         VelundeProcessor source;
-        source.setSourceInternal (0, VelundeProcessor::builtinId (a));
-        source.setSourceInternal (1, VelundeProcessor::builtinId (b));
+        source.setSourceInternal (0, SourceId::builtin (a));
+        source.setSourceInternal (1, SourceId::builtin (b));
         juce::MemoryBlock state;
         source.getStateInformation (state);
         return state;
@@ -89,8 +90,8 @@ namespace
         p.setCurrentProgram (3);
         pumpMessages (50);
         const auto& preset = velunde::factoryPresets()[2];
-        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA));
-        EXPECT_EQ (p.getSourceId (1), VelundeProcessor::builtinId (preset.sourceB));
+        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA));
+        EXPECT_EQ (p.getSourceId (1), SourceId::builtin (preset.sourceB));
         EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
         EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
@@ -150,7 +151,7 @@ namespace
         std::thread host ([&p] { p.setCurrentProgram (5); });
         host.join();
 
-        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA)) << "the host sees the new IDs at once";
+        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA)) << "the host sees the new IDs at once";
         EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (0)) << "the slot is only touched on the message thread";
 
         pumpMessages (50);

@@ -22,6 +22,7 @@
 #include <thread>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -239,7 +240,7 @@ namespace
             ++actionsByKind[(size_t) kind];
             switch (kind)
             {
-                case 0:  p.setSource (random.nextInt (2), VelundeProcessor::builtinId (random.nextInt (velunde::builtinCount))); break;
+                case 0:  p.setSource (random.nextInt (2), SourceId::builtin (random.nextInt (velunde::builtinCount))); break;
                 case 1:  p.diceSources(); break;
                 case 2:  p.stepSource (random.nextInt (2), random.nextBool() ? 1 : -1); break;
                 case 3:  p.setCurrentProgram (random.nextInt (p.getNumPrograms())); break;
@@ -257,7 +258,7 @@ namespace
                     break;
                 }
                 case 12: p.getVaryModel().setRateIndex (random.nextInt (17)); break;
-                default: p.setSource (random.nextInt (2), random.nextBool() ? sample.getFullPathName() : juce::String ("none")); break;
+                default: p.setSource (random.nextInt (2), random.nextBool() ? SourceId::file (sample) : SourceId::none()); break;
             }
             ++actions;
             pumpMessages (1 + random.nextInt (8));

@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+namespace velunde
+{
+
+/** Failure messages show a source id as the text a state stores. */
+inline void PrintTo (const SourceId& id, std::ostream* out)
+{
+    *out << id.toString();
+}
+
+} // namespace velunde
+
 namespace testing_support
 {
 
