@@ -36,6 +36,20 @@ inline juce::Image grab (::Window window, int w, int h)
     return image;
 }
 
+/** Whether the editor in the area has drawn: a dark header band and lit panels below it. */
+inline bool editorHasDrawn (const juce::Image& image, juce::Rectangle<int> editor, double scale)
+{
+    if (! image.isValid() || ! image.getBounds().contains (editor))
+        return false;
+    const auto header = image.getPixelAt (editor.getX() + editor.getWidth() / 3,
+                                          editor.getY() + juce::roundToInt (18 * scale)).getPerceivedBrightness();
+    juce::int64 lit = 0;
+    for (int y = editor.getY(); y < editor.getBottom(); y += 4)
+        for (int x = editor.getX(); x < editor.getRight(); x += 4)
+            lit += image.getPixelAt (x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
+    return header < 0.25f && lit > 20;
+}
+
 /** The editor in the area has drawn: a dark header band and lit panels below it. */
 inline void expectDrawnEditor (const juce::Image& image, juce::Rectangle<int> editor, double scale)
 {

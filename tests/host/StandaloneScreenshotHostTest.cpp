@@ -56,7 +56,7 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
         XMoveResizeWindow (display, window, 0, 0, (unsigned int) w, (unsigned int) h);
         XSync (display, False);
 
-        // Grown or shrunk, then drawn at the new size: two pictures in a row agree.
+        // Grown or shrunk, then drawn at the new size: two drawn pictures in a row agree.
         juce::Image image, previous;
         juce::Rectangle<int> shown;
         for (const auto end = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < end;)
@@ -66,6 +66,7 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
             previous = image;
             image = screen::grab (window, shown.getWidth(), shown.getHeight());
             if (std::abs (shown.getWidth() - w) <= 2 && previous.isValid() && previous.getBounds() == image.getBounds()
+                && screen::editorHasDrawn (image, shown.reduced (border).withTrimmedTop (titleBar), scale)
                 && sameContent (previous, image))
                 break;
         }
