@@ -11,7 +11,7 @@ tavrin_use_shared_code(tavrin_render_core)
 add_executable(tavrin-render tools/render/main.cpp)
 tavrin_use_shared_code(tavrin-render)
 target_link_libraries(tavrin-render PRIVATE tavrin_render_core)
-install(TARGETS tavrin-render RUNTIME DESTINATION bin)
+install(TARGETS tavrin-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(BUILD_TESTING)
     file(GLOB TAVRIN_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/*.cpp)
