@@ -30,7 +30,7 @@ juce::PopupMenu SourceMenu::build (const VelundeProcessor& processor, int layer,
         {
             const juce::File file (files[i]);
             categories[categoryOf (file, processor.getLibraryFolderPath())]
-                .addItem (libraryBase + i, file.getFileNameWithoutExtension(), true, files[i] == current);
+                .addItem (libraryBase + i, file.getFileNameWithoutExtension(), true, SourceId::parse (files[i]) == current);
         }
         for (auto& [name, submenu] : categories)
             menu.addSubMenu (name, submenu);
@@ -40,26 +40,26 @@ juce::PopupMenu SourceMenu::build (const VelundeProcessor& processor, int layer,
     const auto& sets = builtinSets();
     for (int n = 0; n < (int) sets.size(); ++n)
         builtins.addItem (n + 1, juce::String (sets[(size_t) n].name) + "  (" + sets[(size_t) n].category + ")",
-                          true, current == VelundeProcessor::builtinId (n));
+                          true, current == SourceId::builtin (n));
     menu.addSubMenu ("Built-in", builtins);
 
     menu.addSeparator();
     menu.addItem (loadFile, "Load file...");
-    menu.addItem (empty, "Empty", current != "none");
+    menu.addItem (empty, "Empty", ! current.isNone());
     menu.addItem (openLibrary, "Open library folder");
     menu.addItem (rescanLibrary, "Rescan library");
     return menu;
 }
 
-juce::String SourceMenu::chosenSource (int result, const juce::StringArray& files)
+std::optional<SourceId> SourceMenu::chosenSource (int result, const juce::StringArray& files)
 {
     if (result >= 1 && result <= (int) builtinSets().size())
-        return VelundeProcessor::builtinId (result - 1);
+        return SourceId::builtin (result - 1);
     if (result >= libraryBase && result - libraryBase < files.size())
-        return files[result - libraryBase];
+        return SourceId::parse (files[result - libraryBase]);
     if (result == empty)
-        return "none";
-    return {};
+        return SourceId::none();
+    return std::nullopt;
 }
 
 } // namespace velunde

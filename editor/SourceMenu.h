@@ -18,8 +18,8 @@ struct SourceMenu
     /** The file's category: its folder's name, or "Uncategorised" directly in the library. */
     static juce::String categoryOf (const juce::File& file, const juce::File& libraryFolder);
 
-    /** The source id a result picks, or empty when the result is no source choice. */
-    static juce::String chosenSource (int result, const juce::StringArray& libraryFiles);
+    /** The source a result picks, or nothing when the result is no source choice. */
+    static std::optional<SourceId> chosenSource (int result, const juce::StringArray& libraryFiles);
 };
 
 } // namespace velunde

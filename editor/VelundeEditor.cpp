@@ -53,7 +53,7 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
 
     onFileDrop = [this] (const juce::File& file, juce::Point<int> point)
     {
-        velunde.setSource (layerAt (point), file.getFullPathName());
+        velunde.setSource (layerAt (point), SourceId::file (file));
     };
     dropHighlightArea = [this] (juce::Point<int> point)
     {
@@ -98,7 +98,7 @@ void VelundeEditor::installSourceBarCallbacks()
         const auto layer = id.startsWith ("a-") ? 0
                          : id.startsWith ("b-") ? 1
                          : layerAt (getMouseXYRelative());
-        velunde.setSource (layer, file.getFullPathName());
+        velunde.setSource (layer, SourceId::file (file));
     };
 }
 
@@ -144,9 +144,9 @@ void VelundeEditor::sourceMenuChosen (int result, const juce::StringArray& libra
     if (result <= 0)
         return;
 
-    if (const auto id = SourceMenu::chosenSource (result, libraryFiles); id.isNotEmpty())
+    if (const auto id = SourceMenu::chosenSource (result, libraryFiles))
     {
-        velunde.setSource (menuLayer, id);
+        velunde.setSource (menuLayer, *id);
     }
     else if (result == SourceMenu::loadFile)
     {
@@ -177,7 +177,7 @@ void VelundeEditor::browse()
     {
         const auto file = fc.getResult();
         if (safe != nullptr && file.existsAsFile())
-            safe->velunde.setSource (safe->menuLayer, file.getFullPathName());
+            safe->velunde.setSource (safe->menuLayer, SourceId::file (file));
     });
 }
 
@@ -187,7 +187,7 @@ zt::scope::WaveSource VelundeEditor::waveSourceFor (int layer) const
     zt::scope::WaveSource source;
     source.peaks = [this, layer] (int, float* values, int count)
     {
-        const auto data = velunde.getSourceId (layer) == "none" ? nullptr : velunde.getSourceData (layer);
+        const auto data = velunde.getShownSourceData (layer);
         const auto m = data != nullptr ? (int) data->overview.size() : 0;
         const auto level = [&data] (int i) { return juce::jmax (data->overview[(size_t) i].second, -data->overview[(size_t) i].first); };
 
@@ -204,8 +204,8 @@ void VelundeEditor::makeBox (int layer)
 {
     zt::SampleBox::Actions actions;
     actions.accepts = [] (const juce::File& file) { return ambient::EditorBase::acceptsFile (file); };
-    actions.load = [this, layer] (const juce::File& file) { velunde.setSource (layer, file.getFullPathName()); };
-    actions.clear = [this, layer] { velunde.setSource (layer, "none"); };
+    actions.load = [this, layer] (const juce::File& file) { velunde.setSource (layer, SourceId::file (file)); };
+    actions.clear = [this, layer] { velunde.setSource (layer, SourceId::none()); };
     actions.dice = [this, layer] { velunde.diceSource (layer); };
     actions.browse = [this, layer]
     {
@@ -216,7 +216,7 @@ void VelundeEditor::makeBox (int layer)
     {
         return layerLetter (layer) + "  " + velunde.getSourceName (layer) + (velunde.isSourceMissing (layer) ? " (missing)" : "");
     };
-    actions.isEmpty = [this, layer] { return velunde.getSourceId (layer) == "none"; };
+    actions.isEmpty = [this, layer] { return velunde.getSourceId (layer).isNone(); };
 
     auto& slot = boxes[layer == 0 ? 0u : 1u];
     slot = std::make_unique<LayerBox> (velunde, layer, waveSourceFor (layer), actions, zt::sectionColour (layer), placeholder);

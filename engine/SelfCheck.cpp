@@ -75,7 +75,8 @@ void VelundeProcessor::runSelfCheck()
                 ++changed;
 
         std::printf ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
-                     oldA.toRawUTF8(), oldB.toRawUTF8(), getSourceId (0).toRawUTF8(), getSourceId (1).toRawUTF8(), changed);
+                     oldA.toString().toRawUTF8(), oldB.toString().toRawUTF8(),
+                     getSourceId (0).toString().toRawUTF8(), getSourceId (1).toString().toRawUTF8(), changed);
         if (changed != 0)
             fail ("CHECK FAIL dice changed parameters\n");
         if (getSourceId (0) == oldA && getSourceId (1) == oldB)
@@ -93,8 +94,8 @@ void VelundeProcessor::runSelfCheck()
         getStateInformation (state);
         const auto savedA = getSourceId (0), savedB = getSourceId (1);
 
-        setSourceInternal (0, builtinId (5));
-        setSourceInternal (1, builtinId (6));
+        setSourceInternal (0, SourceId::builtin (5));
+        setSourceInternal (1, SourceId::builtin (6));
         setStateInformation (state.getData(), (int) state.getSize());
 
         if (getSourceId (0) != savedA || getSourceId (1) != savedB)
@@ -142,7 +143,7 @@ void VelundeProcessor::runSelfCheck()
     }
 
     // A missing file falls back to the layer's built-in.
-    setSourceInternal (1, "C:/does/not/exist/rain.wav");
+    setSourceInternal (1, SourceId::parse ("C:/does/not/exist/rain.wav"));
     if (! sourceMissing[1] || slots[1].current() == nullptr)
         fail ("CHECK FAIL missing-file fallback\n");
 

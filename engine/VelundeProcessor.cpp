@@ -70,7 +70,7 @@ VelundeProcessor::VelundeProcessor()
     prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
     // Nothing else can reach the slots yet, so the first sources go in on this thread,
     // whichever it is: the first block must already play.
-    sourceId = { builtinId (0), builtinId (2) };
+    sourceId = { SourceId::builtin (0), SourceId::builtin (2) };
     applySource (0);
     applySource (1);
 

@@ -3,6 +3,7 @@
 #include "engine/Abyss.h"
 #include "engine/NoteActivity.h"
 #include "engine/ParameterTable.h"
+#include "engine/SourceId.h"
 #include "engine/SourceSlot.h"
 #include "engine/StereoFilter.h"
 #include "engine/Voice.h"
@@ -37,23 +38,23 @@ public:
 
     //==============================================================================
     // Sources (message thread).
-    void setSource (int layer, const juce::String& id);
-    void setSourceInternal (int layer, const juce::String& id);
+    void setSource (int layer, const SourceId& id);
+    void setSourceInternal (int layer, const SourceId& id);
     void diceSources();
     void stepSource (int layer, int delta);
     void rescanLibrary();
     juce::String getSourceName (int layer) const;
-    juce::String getSourceId (int layer) const;
+    SourceId getSourceId (int layer) const;
     bool isSourceMissing (int layer) const              { return sourceMissing[layerIndex (layer)]; }
     bool isSourceLoading (int layer) const              { return sourceLoading[layerIndex (layer)]; }
     std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
+    std::shared_ptr<ambient::SampleData> getShownSourceData (int layer) const;
     const juce::File& getLibraryFolderPath() const      { return libraryFolder; }
     const juce::StringArray& getLibraryFiles() const    { return libraryFiles; }
-    juce::StringArray sourceCandidates() const;
+    std::vector<SourceId> sourceCandidates() const;
 
     /** The layer's fallback built-in when its requested file cannot be used. */
     static int fallbackBuiltin (int layer) noexcept     { return layer == 0 ? 0 : 2; }
-    static juce::String builtinId (int index)           { return "builtin:" + juce::String (index); }
 
     //==============================================================================
     // Read-only views of the engine for tests and the self-check.
@@ -140,7 +141,7 @@ private:
     NoteActivity activity;
 
     std::array<ambient::SourceSlot, numLayers> slots;
-    std::array<juce::String, numLayers> sourceId;           // guarded by the text lock
+    std::array<SourceId, numLayers> sourceId;               // guarded by the text lock
     std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
     std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
     std::array<std::atomic<bool>, numLayers> sourceChangePending { { false, false } };

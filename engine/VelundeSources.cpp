@@ -13,39 +13,29 @@ namespace
     const juce::Identifier layerBProperty { "layerB" };
     constexpr juce::uint32 libraryRescanMilliseconds = 3000;
 
-    bool isBuiltinId (const juce::String& id)   { return id.startsWith ("builtin:"); }
-
-    int parseBuiltinIndex (const juce::String& id)
-    {
-        return clampBuiltinIndex (id.fromFirstOccurrenceOf (":", false, false).getIntValue());
-    }
-
     /** A random candidate, re-drawn up to 16 times while it equals one to avoid; with two
-        candidates or fewer, the first draw stands. */
-    juce::String pickCandidate (const juce::StringArray& candidates, juce::Random& random,
-                                const juce::String& avoid, const juce::String& alsoAvoid)
+        candidates or fewer, the first draw stands. There is always a candidate: without
+        library files the built-ins are. */
+    SourceId pickCandidate (const std::vector<SourceId>& candidates, juce::Random& random,
+                            const SourceId& avoid, const SourceId& alsoAvoid)
     {
-        const auto n = candidates.size();
-        auto pick = candidates[random.nextInt (juce::jmax (1, n))];
+        const auto n = (int) candidates.size();
+        auto pick = candidates[(size_t) random.nextInt (n)];
 
         for (int tries = 0; n > 2 && tries < 16 && (pick == avoid || pick == alsoAvoid); ++tries)
-            pick = candidates[random.nextInt (n)];
+            pick = candidates[(size_t) random.nextInt (n)];
 
         return pick;
     }
 
-    bool isUsableSourceFile (const juce::String& path)
+    bool isUsableSourceFile (const std::optional<juce::File>& file)
     {
-        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-            return false;
-
         // A pipe or a device named like audio would block the loader for good.
-        const juce::File file (path);
-        return file.hasFileExtension (ambient::sampleFileExtensions) && ambient::isRegularFile (file);
+        return file.has_value() && file->hasFileExtension (ambient::sampleFileExtensions) && ambient::isRegularFile (*file);
     }
 }
 
-void VelundeProcessor::setSource (int layer, const juce::String& id)
+void VelundeProcessor::setSource (int layer, const SourceId& id)
 {
     const auto l = layerIndex (layer);
 
@@ -55,7 +45,7 @@ void VelundeProcessor::setSource (int layer, const juce::String& id)
     performUndoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
 }
 
-void VelundeProcessor::setSourceInternal (int layer, const juce::String& id)
+void VelundeProcessor::setSourceInternal (int layer, const SourceId& id)
 {
     const auto l = layerIndex (layer);
 
@@ -94,20 +84,20 @@ void VelundeProcessor::applySource (int layer)
     sourceMissing[l] = false;
     const auto request = ++sourceRequest[l];
 
-    if (id == "none")
+    if (id.isNone())
     {
         sourceLoading[l] = false;
         slots[l].set (nullptr);
     }
-    else if (isBuiltinId (id))
+    else if (id.isBuiltin())
     {
         sourceLoading[l] = false;
-        slots[l].set (makeBuiltin (parseBuiltinIndex (id)));
+        slots[l].set (makeBuiltin (id.builtinIndex()));
     }
-    else if (isUsableSourceFile (id))
+    else if (const auto file = id.audioFile(); isUsableSourceFile (file))
     {
         sourceLoading[l] = true;
-        ambient::SampleLoader::instance().load (juce::File (id),
+        ambient::SampleLoader::instance().load (*file,
             [weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l, request] (std::shared_ptr<ambient::SampleData> result)
             {
                 juce::MessageManager::callAsync ([weak, self, layer, request, result = std::move (result)]
@@ -125,10 +115,16 @@ void VelundeProcessor::applySource (int layer)
     sendChangeMessage();
 }
 
-juce::String VelundeProcessor::getSourceId (int layer) const
+SourceId VelundeProcessor::getSourceId (int layer) const
 {
     const juce::ScopedLock sl (getTextLock());
     return sourceId[layerIndex (layer)];
+}
+
+std::shared_ptr<ambient::SampleData> VelundeProcessor::getShownSourceData (int layer) const
+{
+    // An emptied layer shows nothing even while a host thread's change still waits to reach the slot.
+    return getSourceId (layer).isNone() ? nullptr : getSourceData (layer);
 }
 
 void VelundeProcessor::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
@@ -158,15 +154,7 @@ void VelundeProcessor::useFallback (int layer)
 
 juce::String VelundeProcessor::getSourceName (int layer) const
 {
-    const auto id = getSourceId (layer);
-
-    if (id == "none")
-        return "Empty";
-
-    if (isBuiltinId (id))
-        return builtinName (parseBuiltinIndex (id));
-
-    return juce::File::isAbsolutePath (id) ? juce::File (id).getFileNameWithoutExtension() : id;
+    return getSourceId (layer).name();
 }
 
 //==============================================================================
@@ -198,15 +186,18 @@ void VelundeProcessor::scanLibraryIfDue()
         rescanLibrary();
 }
 
-juce::StringArray VelundeProcessor::sourceCandidates() const
+std::vector<SourceId> VelundeProcessor::sourceCandidates() const
 {
-    if (! libraryFiles.isEmpty())
-        return libraryFiles;
+    std::vector<SourceId> candidates;
 
-    juce::StringArray builtins;
-    for (int i = 0; i < builtinCount; ++i)
-        builtins.add (builtinId (i));
-    return builtins;
+    for (const auto& path : libraryFiles)
+        candidates.push_back (SourceId::parse (path));
+
+    if (candidates.empty())
+        for (int i = 0; i < builtinCount; ++i)
+            candidates.push_back (SourceId::builtin (i));
+
+    return candidates;
 }
 
 void VelundeProcessor::diceSources()
@@ -237,23 +228,23 @@ void VelundeProcessor::stepSource (int layer, int delta)
     scanLibraryIfDue();
 
     const auto candidates = sourceCandidates();
-    const auto n = candidates.size();
+    const auto n = (int) candidates.size();
 
     if (n == 0)
         return;
 
-    auto d = candidates.indexOf (getSourceId (layer));
-    if (d < 0)
-        d = delta > 0 ? -1 : 0;
+    const auto found = std::find (candidates.begin(), candidates.end(), getSourceId (layer));
+    const auto d = found != candidates.end() ? (int) std::distance (candidates.begin(), found)
+                                             : (delta > 0 ? -1 : 0);
 
-    setSource (layer, candidates[((n + d + delta) % n + n) % n]);
+    setSource (layer, candidates[(size_t) (((n + d + delta) % n + n) % n)]);
 }
 
 //==============================================================================
 void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
 {
-    extra.setProperty (layerAProperty, getSourceId (0), nullptr);
-    extra.setProperty (layerBProperty, getSourceId (1), nullptr);
+    extra.setProperty (layerAProperty, getSourceId (0).toString(), nullptr);
+    extra.setProperty (layerBProperty, getSourceId (1).toString(), nullptr);
 }
 
 void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
@@ -261,8 +252,8 @@ void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
     if (! extra.isValid())
         return;
 
-    const auto a = extra.getProperty (layerAProperty, builtinId (0)).toString();
-    const auto b = extra.getProperty (layerBProperty, builtinId (2)).toString();
+    const auto a = SourceId::parse (extra.getProperty (layerAProperty, SourceId::builtin (0).toString()).toString());
+    const auto b = SourceId::parse (extra.getProperty (layerBProperty, SourceId::builtin (2).toString()).toString());
 
     if (a != getSourceId (0) || sourceMissing[0])
         setSourceInternal (0, a);
@@ -276,14 +267,14 @@ void VelundeProcessor::loadProgramExtra (int programIndex)
 
     if (programIndex == 0)
     {
-        setSourceInternal (0, builtinId (0));
-        setSourceInternal (1, builtinId (2));
+        setSourceInternal (0, SourceId::builtin (0));
+        setSourceInternal (1, SourceId::builtin (2));
     }
     else if (programIndex >= 1 && programIndex - 1 < (int) presets.size())
     {
         const auto& preset = presets[(size_t) programIndex - 1];
-        setSourceInternal (0, builtinId (preset.sourceA));
-        setSourceInternal (1, builtinId (preset.sourceB));
+        setSourceInternal (0, SourceId::builtin (preset.sourceA));
+        setSourceInternal (1, SourceId::builtin (preset.sourceB));
     }
 }
 

@@ -23,4 +23,4 @@ trap 'rm -rf "$home"' EXIT
 
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # The soak runs briefly here: the long soak on demand is the plain build's.
-TAVRIN_SOAK_SECONDS=20 HOME="$home" xvfb-run -a build-tsan/quorvelle_tests --gtest_filter="$filter" --gtest_brief=1
+TAVRIN_SOAK_SECONDS=20 HOME="$home" xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh build-tsan/quorvelle_tests --gtest_filter="$filter" --gtest_brief=1

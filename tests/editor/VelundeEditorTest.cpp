@@ -159,7 +159,7 @@ TEST_F (Editor, SourceMenuWithAnEmptyLibraryStillOffersEverythingElse)
         EXPECT_EQ (lines[(size_t) i + 3].text, tail[i]);
     EXPECT_TRUE (lines[4].enabled);
 
-    processor.setSource (1, "none");
+    processor.setSource (1, velunde::SourceId::none());
     EXPECT_FALSE (linesOf (editor->sourceMenu ({}))[4].enabled) << "Empty while already empty";
 }
 
@@ -179,7 +179,7 @@ TEST_F (Editor, SourceMenuListsTheLibraryByCategoryAndActsOnItsLayer)
 
     const auto pad = list.indexOf (library.get().getChildFile ("Pads/Warm pad.wav").getFullPathName());
     editor->sourceMenuChosen (velunde::SourceMenu::libraryBase + pad, list);
-    EXPECT_EQ (processor.getSourceId (0), list[pad]);
+    EXPECT_EQ (processor.getSourceId (0).toString(), list[pad]);
 
     const auto lines = linesOf (editor->sourceMenu (list), true);
     juce::StringArray texts;
@@ -195,7 +195,7 @@ TEST_F (Editor, SourceMenuListsTheLibraryByCategoryAndActsOnItsLayer)
                            Case { velunde::SourceMenu::libraryBase + 3, "none" }, Case { 0, "none" }, Case { 4242, "none" } })
     {
         editor->sourceMenuChosen (c.result, list);
-        EXPECT_EQ (processor.getSourceId (0), c.expectedA) << c.result;
+        EXPECT_EQ (processor.getSourceId (0).toString(), c.expectedA) << c.result;
     }
     EXPECT_EQ (processor.getSourceId (1), bId);
 
@@ -203,7 +203,7 @@ TEST_F (Editor, SourceMenuListsTheLibraryByCategoryAndActsOnItsLayer)
     stripButton ("b-next").triggerClick();
     pumpMessages (50);
     EXPECT_NE (processor.getSourceId (1), bId);
-    EXPECT_EQ (processor.getSourceId (0), "none");
+    EXPECT_EQ (processor.getSourceId (0), velunde::SourceId::none());
 }
 
 //==============================================================================
@@ -227,11 +227,11 @@ TEST_F (Editor, DropsOnTheStripAndTheBoxesGoToTheirLayerAndRefuseTheRest)
 
     const juce::StringArray mixed { text.getFullPathName(), wav.getFullPathName() };
     editor->sourceBar.onFilesDropped (mixed, "b-prev");
-    EXPECT_EQ (processor.getSourceId (1), wav.getFullPathName());
+    EXPECT_EQ (processor.getSourceId (1).toString(), wav.getFullPathName());
     EXPECT_EQ (processor.getSourceId (0), a);
 
     editor->box (0).filesDropped (mixed, 10, 10);
-    EXPECT_EQ (processor.getSourceId (0), wav.getFullPathName());
+    EXPECT_EQ (processor.getSourceId (0).toString(), wav.getFullPathName());
 }
 
 //==============================================================================
@@ -239,14 +239,14 @@ TEST_F (Editor, NamesFollowASourceLoadedOnTheLoaderThread)
 {
     const auto wav = files.get().getChildFile ("Night rain.wav");
     writeTone (wav);
-    processor.setSource (1, wav.getFullPathName());
+    processor.setSource (1, velunde::SourceId::file (wav));
     waitForLoad (1);
 
     EXPECT_EQ (stripButton ("b-name").getButtonText(), "Night rain");
     editor->box (1).step (1.0 / 60.0);
     EXPECT_EQ (editor->box (1).getShownName(), "B  Night rain");
 
-    processor.setSource (1, files.get().getChildFile ("gone.wav").getFullPathName());
+    processor.setSource (1, velunde::SourceId::file (files.get().getChildFile ("gone.wav")));
     waitForLoad (1);
     EXPECT_TRUE (stripButton ("b-name").getButtonText().endsWith (" (missing)"));
 }
@@ -270,8 +270,8 @@ TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheL
     for (const bool fromHostThread : { false, true })
     {
         SCOPED_TRACE (fromHostThread ? "restored on a host's thread" : "restored on the message thread");
-        processor.setSourceInternal (0, velunde::VelundeProcessor::builtinId (5));
-        processor.setSourceInternal (1, velunde::VelundeProcessor::builtinId (6));
+        processor.setSourceInternal (0, velunde::SourceId::builtin (5));
+        processor.setSourceInternal (1, velunde::SourceId::builtin (6));
 
         if (fromHostThread)
             std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }).join();
@@ -288,7 +288,7 @@ TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheL
 
     const auto wav = files.get().getChildFile ("after.wav");
     writeTone (wav);
-    processor.setSource (0, wav.getFullPathName());
+    processor.setSource (0, velunde::SourceId::file (wav));
     waitForLoad (0);
     EXPECT_EQ (stripButton ("a-name").getButtonText(), "after") << "a later load is not stuck behind them";
 }
@@ -302,7 +302,7 @@ TEST_F (Editor, LayerBoxesRepaintOnlyWhenTheirSourceChanges)
         box.step (1.0 / 60.0);
     EXPECT_EQ (box.getRepaintedPixels(), settled);
 
-    processor.setSource (0, "builtin:5");
+    processor.setSource (0, velunde::SourceId::builtin (5));
     waitForLoad (0);
     box.step (1.0 / 60.0);
     EXPECT_GT (box.getRepaintedPixels(), settled);

@@ -5,9 +5,11 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/TestHelpers.h"
 
+#include <functional>
 #include <thread>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -15,8 +17,8 @@ namespace
     juce::MemoryBlock stateWithSources (int a, int b)
     {
         VelundeProcessor source;
-        source.setSourceInternal (0, VelundeProcessor::builtinId (a));
-        source.setSourceInternal (1, VelundeProcessor::builtinId (b));
+        source.setSourceInternal (0, SourceId::builtin (a));
+        source.setSourceInternal (1, SourceId::builtin (b));
         juce::MemoryBlock state;
         source.getStateInformation (state);
         return state;
@@ -88,8 +90,8 @@ namespace
         p.setCurrentProgram (3);
         pumpMessages (50);
         const auto& preset = velunde::factoryPresets()[2];
-        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA));
-        EXPECT_EQ (p.getSourceId (1), VelundeProcessor::builtinId (preset.sourceB));
+        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA));
+        EXPECT_EQ (p.getSourceId (1), SourceId::builtin (preset.sourceB));
         EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
         EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
@@ -117,13 +119,17 @@ namespace
             }
         });
 
+        // Every amount read back is one somebody wrote: the user's, or a restored state's. A
+        // read from a tree half replaced would give the default or nothing at all.
         juce::Random random (5);
-        int outOfRange = 0;
+        int strangers = 0;
         for (const auto end = juce::Time::getMillisecondCounter() + 500; juce::Time::getMillisecondCounter() < end;)
         {
-            p.setRandomAmount (random.nextFloat());
+            const auto set = 0.2f + 0.6f * random.nextFloat();
+            p.setRandomAmount (set);
             const auto amount = p.getRandomAmount();
-            outOfRange += amount < 0.0f || amount > 1.0f ? 1 : 0;
+            const std::equal_to<float> same;
+            strangers += same (amount, set) || same (amount, 0.1f) || same (amount, 0.9f) ? 0 : 1;
             p.captureState();
             pumpMessages (1);
         }
@@ -132,7 +138,7 @@ namespace
         host.join();
         pumpMessages (20);
 
-        EXPECT_EQ (outOfRange, 0);
+        EXPECT_EQ (strangers, 0);
         p.setStateInformation (states[1].getData(), (int) states[1].getSize());
         EXPECT_FLOAT_EQ (p.getRandomAmount(), 0.9f) << "the last restore's amount holds";
     }
@@ -145,7 +151,7 @@ namespace
         std::thread host ([&p] { p.setCurrentProgram (5); });
         host.join();
 
-        EXPECT_EQ (p.getSourceId (0), VelundeProcessor::builtinId (preset.sourceA)) << "the host sees the new IDs at once";
+        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA)) << "the host sees the new IDs at once";
         EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (0)) << "the slot is only touched on the message thread";
 
         pumpMessages (50);

@@ -49,7 +49,7 @@ namespace
             // Between blocks, the message thread swaps sources, changes programs and restores
             // state, as a user and a host would while the sound plays.
             if (b % 211 == 7)
-                p.setSourceInternal (b % 2, velunde::VelundeProcessor::builtinId ((b / 211) % 8));
+                p.setSourceInternal (b % 2, velunde::SourceId::builtin ((b / 211) % 8));
             if (b % 307 == 11)
                 p.setCurrentProgram ((b / 307) % p.getNumPrograms());
             if (b % 401 == 13)

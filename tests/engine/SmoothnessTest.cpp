@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -65,7 +66,7 @@ namespace
         for (const auto& [id, value] : { std::pair { "mix", 0.0f }, std::pair { "l2vol", 0.0f }, std::pair { "attack", 0.001f } })
             setPlain (p, id, value);
 
-        p.setSourceInternal (0, low.getFullPathName());
+        p.setSourceInternal (0, SourceId::file (low));
         ambient::SampleLoader::instance().waitUntilIdle();
         pumpMessages (50);
         ASSERT_EQ (p.getSourceData (0)->path, low.getFullPathName());
@@ -76,7 +77,7 @@ namespace
             append (l, r, renderBlock (p, 64));
 
         const auto changeAt = l.size();
-        p.setSourceInternal (0, high.getFullPathName());
+        p.setSourceInternal (0, SourceId::file (high));
         ambient::SampleLoader::instance().waitUntilIdle();
         pumpMessages (50);
         ASSERT_EQ (p.getSourceData (0)->path, high.getFullPathName());

@@ -17,10 +17,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <thread>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -35,13 +37,34 @@ namespace
     /** What the audio thread saw and how long it took. */
     struct AudioReport
     {
-        juce::int64 blocks = 0, samples = 0;
+        std::atomic<juce::int64> blocks { 0 };
+        juce::int64 samples = 0;
         double worstRatio = 0.0, worstLargeRatio = 0.0;
         int worstSize = 0;
         std::vector<float> ratios;
         float peak = 0.0f;
         bool finite = true;
+
+        /** Every sample of a block: one that is not finite fails the soak, and never hides
+            behind a peak (a NaN compares false with everything). */
+        void listen (const juce::AudioBuffer<float>& block)
+        {
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                {
+                    const auto sample = block.getSample (ch, i);
+                    if (std::isfinite (sample))
+                        peak = std::max (peak, std::abs (sample));
+                    else
+                        finite = false;
+                }
+        }
     };
+
+    /** How many user actions of every kind the soak takes at least, however slowly it runs,
+        and how many blocks the audio thread renders at least meanwhile. */
+    constexpr int actionKinds = 14, actionsOfEachKind = 5;
+    constexpr juce::int64 minimumBlocks = 2000;
 
     /** Random MIDI of one block: notes, releases, the pedal, all-notes-off, pitch bends and SysEx. */
     void randomMidi (juce::MidiBuffer& midi, juce::Random& random, int numSamples, const juce::MidiMessage& sysex)
@@ -152,9 +175,7 @@ namespace
                     audio.worstLargeRatio = std::max (audio.worstLargeRatio, ratio);
                 if (audio.ratios.size() < audio.ratios.capacity())
                     audio.ratios.push_back ((float) ratio);
-                audio.peak = std::max (audio.peak, view.getMagnitude (0, n));
-                for (int ch = 0; ch < 2; ++ch)
-                    audio.finite = audio.finite && std::isfinite (view.getSample (ch, 0)) && std::isfinite (view.getSample (ch, n - 1));
+                audio.listen (view);
                 ++audio.blocks;
                 audio.samples += n;
             }
@@ -202,12 +223,24 @@ namespace
         const auto start = juce::Time::getMillisecondCounter();
         auto nextSample = start + (juce::uint32) warmUpSeconds * 1000;
         long actions = 0;
-
-        for (auto now = start; now - start < (juce::uint32) seconds * 1000; now = juce::Time::getMillisecondCounter())
+        std::array<int, actionKinds> actionsByKind {};
+        const auto enough = [&]
         {
-            switch (random.nextInt (14))
+            return *std::min_element (actionsByKind.begin(), actionsByKind.end()) >= actionsOfEachKind
+                && audio.blocks.load() >= minimumBlocks;
+        };
+
+        // The soak lasts its time, and longer on a slow machine until every kind of action
+        // and enough audio have been through it (within a generous deadline): what it asserts
+        // is counted, not timed.
+        const auto length = (juce::uint32) seconds * 1000, deadline = 10 * length + 60000;
+        for (auto now = start; (now - start < length || ! enough()) && now - start < deadline; now = juce::Time::getMillisecondCounter())
+        {
+            const auto kind = random.nextInt (actionKinds);
+            ++actionsByKind[(size_t) kind];
+            switch (kind)
             {
-                case 0:  p.setSource (random.nextInt (2), VelundeProcessor::builtinId (random.nextInt (velunde::builtinCount))); break;
+                case 0:  p.setSource (random.nextInt (2), SourceId::builtin (random.nextInt (velunde::builtinCount))); break;
                 case 1:  p.diceSources(); break;
                 case 2:  p.stepSource (random.nextInt (2), random.nextBool() ? 1 : -1); break;
                 case 3:  p.setCurrentProgram (random.nextInt (p.getNumPrograms())); break;
@@ -225,7 +258,7 @@ namespace
                     break;
                 }
                 case 12: p.getVaryModel().setRateIndex (random.nextInt (17)); break;
-                default: p.setSource (random.nextInt (2), random.nextBool() ? sample.getFullPathName() : juce::String ("none")); break;
+                default: p.setSource (random.nextInt (2), random.nextBool() ? SourceId::file (sample) : SourceId::none()); break;
             }
             ++actions;
             pumpMessages (1 + random.nextInt (8));
@@ -250,9 +283,11 @@ namespace
         std::sort (audio.ratios.begin(), audio.ratios.end());
         const auto percentile = [&audio] (double q) { return audio.ratios.empty() ? 0.0 : (double) audio.ratios[(size_t) (q * (double) (audio.ratios.size() - 1))]; };
 
-        const auto report = juce::String ("soak ") + juce::String (seconds) + " s: "
-                          + juce::String ((double) audio.samples / rate, 1) + " s of audio in " + juce::String (audio.blocks) + " blocks, "
-                          + juce::String (actions) + " user actions; worst block " + juce::String (audio.worstRatio * 100.0, 2)
+        const auto took = (double) (juce::Time::getMillisecondCounter() - start) / 1000.0;
+        const auto report = juce::String ("soak ") + juce::String (took, 1) + " s: "
+                          + juce::String ((double) audio.samples / rate, 1) + " s of audio in " + juce::String (audio.blocks.load()) + " blocks, "
+                          + juce::String (actions) + " user actions (" + juce::String ((double) actions / took, 1)
+                          + " a second); worst block " + juce::String (audio.worstRatio * 100.0, 2)
                           + " % of its real-time budget (" + juce::String (audio.worstSize) + " samples; of blocks of 256 or more "
                           + juce::String (audio.worstLargeRatio * 100.0, 2) + " %; 99.9th percentile " + juce::String (percentile (0.999) * 100.0, 2)
                           + " %, median " + juce::String (percentile (0.5) * 100.0, 3) + " %); "
@@ -275,7 +310,7 @@ namespace
         EXPECT_TRUE (audio.finite);
         EXPECT_LT (audio.peak, 8.0f);
         EXPECT_GT (audio.peak, 1.0e-3f);
-        EXPECT_GT (actions, seconds * 20);
+        EXPECT_TRUE (enough()) << "every kind of action at least " << actionsOfEachKind << " times";
         EXPECT_LT (std::abs (growth), 2.0 * 1048576.0) << "memory is flat after warm-up";
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
@@ -19,12 +20,13 @@
 #include <thread>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
 {
-    const juce::String builtin0 = VelundeProcessor::builtinId (0);
-    const juce::String builtin2 = VelundeProcessor::builtinId (2);
+    const SourceId builtin0 = SourceId::builtin (0);
+    const SourceId builtin2 = SourceId::builtin (2);
 
     //==============================================================================
     // Fixture files, written with JUCE's own writers.
@@ -177,7 +179,7 @@ namespace
             return n;
         }
 
-        void expectFallback (int layer, const juce::String& requested)
+        void expectFallback (int layer, const SourceId& requested)
         {
             EXPECT_TRUE (p->isSourceMissing (layer));
             EXPECT_FALSE (p->isSourceLoading (layer));
@@ -406,11 +408,11 @@ namespace
             {
                 LoaderGate gate; // the decode waits until the checks of the meantime are done
 
-                p->setSource (1, f.getFullPathName());
+                p->setSource (1, SourceId::file (f));
 
                 EXPECT_TRUE (p->isSourceLoading (1));
                 EXPECT_FALSE (p->isSourceMissing (1));
-                EXPECT_EQ (p->getSourceId (1), f.getFullPathName());
+                EXPECT_EQ (p->getSourceId (1).toString(), f.getFullPathName());
                 EXPECT_GE (changeMessages(), 1);
                 EXPECT_EQ (p->getSourceData (1), before) << "the layer plays its previous data until the load completes";
             }
@@ -443,7 +445,9 @@ namespace
     {
         const auto lame = findOnPath ("lame");
         if (! lame.existsAsFile())
-            GTEST_SKIP() << "no MP3 fixture: JUCE cannot write MP3 and the Debian package 'lame' is not installed";
+        {
+            TAVRIN_CANNOT_RUN ("no MP3 fixture: JUCE cannot write MP3 and the Debian package 'lame' is not installed");
+        }
 
         const auto wav = file ("source.wav"), mp3 = file ("encoded.mp3");
         ASSERT_TRUE (writeWav (wav, 44100));
@@ -453,7 +457,7 @@ namespace
         ASSERT_TRUE (encoder.waitForProcessToFinish (60000));
         ASSERT_EQ (encoder.getExitCode(), 0u);
 
-        p->setSource (0, mp3.getFullPathName());
+        p->setSource (0, SourceId::file (mp3));
         EXPECT_TRUE (p->isSourceLoading (0));
         settle();
 
@@ -554,8 +558,8 @@ namespace
             for (const int layer : { 0, 1 })
             {
                 SCOPED_TRACE (juce::String (c.what) + ", layer " + juce::String (layer));
-                const auto path = c.path (files.get());
-                p->setSourceInternal (layer, VelundeProcessor::builtinId (5));
+                const auto path = SourceId::parse (c.path (files.get()));
+                p->setSourceInternal (layer, SourceId::builtin (5));
                 changeMessages();
 
                 p->setSource (layer, path);
@@ -573,7 +577,7 @@ namespace
                 expectFallback (layer, path);
 
                 p->undo();
-                EXPECT_EQ (p->getSourceId (layer), VelundeProcessor::builtinId (5)) << "the change was one undoable step";
+                EXPECT_EQ (p->getSourceId (layer), SourceId::builtin (5)) << "the change was one undoable step";
                 EXPECT_FALSE (p->isSourceMissing (layer));
             }
         }
@@ -655,16 +659,16 @@ namespace
                 const auto f = c.make (files.get());
                 EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
 
-                p->setSourceInternal (layer, VelundeProcessor::builtinId (4));
+                p->setSourceInternal (layer, SourceId::builtin (4));
                 const auto before = p->getSourceData (layer);
 
-                p->setSource (layer, f.getFullPathName());
+                p->setSource (layer, SourceId::file (f));
                 EXPECT_TRUE (p->isSourceLoading (layer)) << "the extension is right, so a load is tried";
                 EXPECT_FALSE (p->isSourceMissing (layer));
                 EXPECT_EQ (p->getSourceData (layer), before);
 
                 settle();
-                expectFallback (layer, f.getFullPathName());
+                expectFallback (layer, SourceId::file (f));
             }
         }
     }
@@ -674,7 +678,7 @@ namespace
         const auto four = file ("four.wav");
         ASSERT_TRUE (writeWav (four, 4));
 
-        p->setSource (0, four.getFullPathName());
+        p->setSource (0, SourceId::file (four));
         settle();
 
         EXPECT_FALSE (p->isSourceMissing (0));
@@ -689,7 +693,7 @@ namespace
         ASSERT_TRUE (writeWav (cut, 10000, 44100.0, 2, 16));
         truncate (cut, 0.5);
 
-        p->setSource (0, cut.getFullPathName());
+        p->setSource (0, SourceId::file (cut));
         settle();
 
         EXPECT_FALSE (p->isSourceMissing (0));
@@ -726,7 +730,7 @@ namespace
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
         }
 
-        p->setSource (0, f.getFullPathName());
+        p->setSource (0, SourceId::file (f));
         settle();
 
         EXPECT_FALSE (p->isSourceMissing (0));
@@ -848,7 +852,7 @@ namespace
             bytes[8 + i] = 0xFF;
         ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
 
-        p->setSource (0, f.getFullPathName());
+        p->setSource (0, SourceId::file (f));
         settle();
 
         const auto source = p->getSourceData (0);
@@ -859,21 +863,21 @@ namespace
 
     TEST_F (SourceFailures, SettingTheSameIdIsANoOpUnlessTheLayerIsMissing)
     {
-        p->setSource (0, VelundeProcessor::builtinId (3));
+        p->setSource (0, SourceId::builtin (3));
         const auto history = p->getUndoHistory().size();
         changeMessages();
 
-        p->setSource (0, VelundeProcessor::builtinId (3));
+        p->setSource (0, SourceId::builtin (3));
         EXPECT_EQ (p->getUndoHistory().size(), history);
         EXPECT_EQ (changeMessages(), 0);
 
         // A missing file is tried again: here it has appeared in the meantime.
         const auto late = file ("late.wav");
-        p->setSource (1, late.getFullPathName());
+        p->setSource (1, SourceId::file (late));
         ASSERT_TRUE (p->isSourceMissing (1));
         ASSERT_TRUE (writeWav (late, 500));
 
-        p->setSource (1, late.getFullPathName());
+        p->setSource (1, SourceId::file (late));
         EXPECT_TRUE (p->isSourceLoading (1));
         EXPECT_FALSE (p->isSourceMissing (1));
         settle();
@@ -889,7 +893,7 @@ namespace
     {
         const char* what;
         bool firstDecodes;             // the slow first request is a good file
-        juce::String (*second) (const juce::File& folder);
+        SourceId (*second) (const juce::File& folder);
         juce::String expectedName;     // of the layer's data afterwards; empty for none
     };
 
@@ -898,12 +902,12 @@ namespace
     TEST_F (StaleLoads, AFirstLoadThatFinishesAfterASecondRequestIsIgnored)
     {
         const StaleCase cases[] = {
-            { "good file, then a built-in", true, [] (const juce::File&) { return VelundeProcessor::builtinId (5); }, "Music Box" },
-            { "bad file, then a built-in", false, [] (const juce::File&) { return VelundeProcessor::builtinId (6); }, "Deep Chimes" },
-            { "good file, then none", true, [] (const juce::File&) { return juce::String ("none"); }, {} },
-            { "good file, then a missing file", true, [] (const juce::File& f) { return f.getChildFile ("gone.wav").getFullPathName(); }, "Glass Drops" },
-            { "bad file, then a good file", false, [] (const juce::File& f) { return f.getChildFile ("second.wav").getFullPathName(); }, "second" },
-            { "good file, then another good file", true, [] (const juce::File& f) { return f.getChildFile ("second.wav").getFullPathName(); }, "second" },
+            { "good file, then a built-in", true, [] (const juce::File&) { return SourceId::builtin (5); }, "Music Box" },
+            { "bad file, then a built-in", false, [] (const juce::File&) { return SourceId::builtin (6); }, "Deep Chimes" },
+            { "good file, then none", true, [] (const juce::File&) { return SourceId::none(); }, {} },
+            { "good file, then a missing file", true, [] (const juce::File& f) { return SourceId::file (f.getChildFile ("gone.wav")); }, "Glass Drops" },
+            { "bad file, then a good file", false, [] (const juce::File& f) { return SourceId::file (f.getChildFile ("second.wav")); }, "second" },
+            { "good file, then another good file", true, [] (const juce::File& f) { return SourceId::file (f.getChildFile ("second.wav")); }, "second" },
         };
 
         ASSERT_TRUE (writeWav (file ("first.wav"), 3000));
@@ -918,7 +922,7 @@ namespace
 
             {
                 LoaderGate gate; // the first load cannot finish before the second request
-                p->setSource (0, file (c.firstDecodes ? "first.wav" : "first-bad.wav").getFullPathName());
+                p->setSource (0, SourceId::file (file (c.firstDecodes ? "first.wav" : "first-bad.wav")));
                 ASSERT_TRUE (p->isSourceLoading (0));
                 p->setSource (0, second);
             }
@@ -927,7 +931,7 @@ namespace
 
             EXPECT_EQ (p->getSourceId (0), second);
             EXPECT_FALSE (p->isSourceLoading (0));
-            EXPECT_EQ (p->isSourceMissing (0), second.endsWith ("gone.wav"));
+            EXPECT_EQ (p->isSourceMissing (0), second.toString().endsWith ("gone.wav"));
             const auto data = p->getSourceData (0);
 
             if (c.expectedName.isEmpty())
@@ -951,8 +955,8 @@ namespace
 
         {
             LoaderGate gate;
-            p->setSource (0, file ("first.wav").getFullPathName());
-            p->setSource (0, file ("second.wav").getFullPathName());
+            p->setSource (0, SourceId::file (file ("first.wav")));
+            p->setSource (0, SourceId::file (file ("second.wav")));
             ambient::SampleLoader::instance().enqueue ([] {}); // a marker behind both loads
         }
 
@@ -981,17 +985,17 @@ namespace
         {
             LoaderGate gate;
             auto* first = construct();
-            first->setSource (0, wav.getFullPathName());    // request 2 of layer A
+            first->setSource (0, SourceId::file (wav));    // request 2 of layer A
             ASSERT_TRUE (first->isSourceLoading (0));
             first->~VelundeProcessor();
 
             second = construct();
-            second->setSourceInternal (0, VelundeProcessor::builtinId (5)); // also request 2 of layer A
+            second->setSourceInternal (0, SourceId::builtin (5)); // also request 2 of layer A
         }
 
         settle();
 
-        EXPECT_EQ (second->getSourceId (0), VelundeProcessor::builtinId (5));
+        EXPECT_EQ (second->getSourceId (0), SourceId::builtin (5));
         EXPECT_EQ (second->getSourceData (0), velunde::makeBuiltin (5)) << "the dead processor's result was dropped";
         EXPECT_FALSE (second->isSourceLoading (0));
         second->~VelundeProcessor();
@@ -1000,8 +1004,8 @@ namespace
     TEST_F (ReusedStorage, AStateRestoredOffTheMessageThreadIsDroppedWhenTheProcessorIsGone)
     {
         VelundeProcessor source;
-        source.setSourceInternal (0, VelundeProcessor::builtinId (6));
-        source.setSourceInternal (1, VelundeProcessor::builtinId (7));
+        source.setSourceInternal (0, SourceId::builtin (6));
+        source.setSourceInternal (1, SourceId::builtin (7));
         const auto state = stateOf (source);
 
         auto* first = construct();
@@ -1028,7 +1032,7 @@ namespace
             for (int i = 0; i < 3; ++i)
             {
                 VelundeProcessor doomed;
-                doomed.setSource (i % 2, wav.getFullPathName());
+                doomed.setSource (i % 2, SourceId::file (wav));
             }
         }
 
@@ -1043,8 +1047,8 @@ namespace
     {
         const auto wav = file ("kept.wav");
         ASSERT_TRUE (writeWav (wav, 2000));
-        p->setSource (0, wav.getFullPathName());
-        p->setSource (1, VelundeProcessor::builtinId (5));
+        p->setSource (0, SourceId::file (wav));
+        p->setSource (1, SourceId::builtin (5));
         settle();
 
         const auto state = stateOf (*p);
@@ -1055,9 +1059,9 @@ namespace
 
         VelundeProcessor fresh;
         restore (fresh, state);
-        EXPECT_EQ (fresh.getSourceId (0), wav.getFullPathName());
+        EXPECT_EQ (fresh.getSourceId (0).toString(), wav.getFullPathName());
         EXPECT_TRUE (fresh.isSourceLoading (0));
-        EXPECT_EQ (fresh.getSourceId (1), VelundeProcessor::builtinId (5));
+        EXPECT_EQ (fresh.getSourceId (1), SourceId::builtin (5));
         EXPECT_EQ (fresh.getSourceData (1), velunde::makeBuiltin (5));
 
         settle();
@@ -1093,19 +1097,19 @@ namespace
         };
 
         VelundeProcessor saved;
-        saved.setSourceInternal (0, VelundeProcessor::builtinId (6));
-        saved.setSourceInternal (1, VelundeProcessor::builtinId (7));
+        saved.setSourceInternal (0, SourceId::builtin (6));
+        saved.setSourceInternal (1, SourceId::builtin (7));
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.what);
-            p->setSourceInternal (0, VelundeProcessor::builtinId (3));
-            p->setSourceInternal (1, VelundeProcessor::builtinId (4));
+            p->setSourceInternal (0, SourceId::builtin (3));
+            p->setSourceInternal (1, SourceId::builtin (4));
 
             restore (*p, editedState (saved, c.edit));
 
-            EXPECT_EQ (p->getSourceId (0), c.expectedA);
-            EXPECT_EQ (p->getSourceId (1), c.expectedB);
+            EXPECT_EQ (p->getSourceId (0).toString(), c.expectedA);
+            EXPECT_EQ (p->getSourceId (1).toString(), c.expectedB);
             EXPECT_FALSE (p->isSourceMissing (0));
             EXPECT_FALSE (p->isSourceMissing (1));
         }
@@ -1123,7 +1127,7 @@ namespace
     TEST_F (ExtraState, AMissingSourceIsRetriedByARestoreOfTheSamePath)
     {
         const auto wav = file ("appears.wav");
-        p->setSource (0, wav.getFullPathName());
+        p->setSource (0, SourceId::file (wav));
         ASSERT_TRUE (p->isSourceMissing (0));
         const auto state = stateOf (*p);
 
@@ -1139,8 +1143,8 @@ namespace
     TEST_F (ExtraState, AStateArrivingOffTheMessageThreadSetsTheSourcesLater)
     {
         VelundeProcessor saved;
-        saved.setSourceInternal (0, VelundeProcessor::builtinId (6));
-        saved.setSourceInternal (1, VelundeProcessor::builtinId (7));
+        saved.setSourceInternal (0, SourceId::builtin (6));
+        saved.setSourceInternal (1, SourceId::builtin (7));
         setPlain (saved, "cutoff", 3000.0f);
         const auto state = stateOf (saved);
 
@@ -1148,18 +1152,18 @@ namespace
         host.join();
 
         EXPECT_NEAR (getPlain (*p, "cutoff"), 3000.0f, 0.5f) << "parameters are set at once";
-        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6)) << "a state saved now already has the new IDs";
-        EXPECT_EQ (p->getSourceId (1), VelundeProcessor::builtinId (7));
+        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6)) << "a state saved now already has the new IDs";
+        EXPECT_EQ (p->getSourceId (1), SourceId::builtin (7));
         EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (2)) << "the data waits for the message thread";
 
         pumpMessages();
 
-        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6));
-        EXPECT_EQ (p->getSourceId (1), VelundeProcessor::builtinId (7));
+        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6));
+        EXPECT_EQ (p->getSourceId (1), SourceId::builtin (7));
         EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (7));
         EXPECT_EQ (p->getUndoHistory().size(), 1) << "the restored sound is the history's only entry";
         p->undo();
-        EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (6));
+        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6));
     }
 
     //==============================================================================
@@ -1185,6 +1189,14 @@ namespace
                 paths.add (addToLibrary (r));
             p->setLibraryFolderForTesting (library.get());
             return paths;
+        }
+
+        juce::StringArray candidateTexts() const
+        {
+            juce::StringArray texts;
+            for (const auto& id : p->sourceCandidates())
+                texts.add (id.toString());
+            return texts;
         }
     };
 
@@ -1233,7 +1245,7 @@ namespace
         p->setLibraryFolderForTesting (notAFolder);
         EXPECT_TRUE (p->getLibraryFiles().isEmpty());
 
-        EXPECT_EQ (p->sourceCandidates().joinIntoString (" "),
+        EXPECT_EQ (candidateTexts().joinIntoString (" "),
                    juce::String ("builtin:0 builtin:1 builtin:2 builtin:3 builtin:4 builtin:5 builtin:6 builtin:7"));
     }
 
@@ -1262,7 +1274,7 @@ namespace
     TEST_F (Dicing, WithAnEmptyLibraryOnlyBuiltinsNeverTheCurrentOrTheOtherNewOne)
     {
         p->setLibraryFolderForTesting (library.get());
-        const auto candidates = p->sourceCandidates();
+        const auto candidates = candidateTexts();
         std::set<juce::String> seenA, seenB;
         const auto values = [this] { std::vector<float> v; for (auto* x : p->getParameters()) v.push_back (x->getValue()); return v; };
         const auto parameters = values();
@@ -1274,14 +1286,14 @@ namespace
             p->diceSources();
             const auto a = p->getSourceId (0), b = p->getSourceId (1);
 
-            ASSERT_TRUE (candidates.contains (a)) << a;
-            ASSERT_TRUE (candidates.contains (b)) << b;
+            ASSERT_TRUE (candidates.contains (a.toString())) << a.toString();
+            ASSERT_TRUE (candidates.contains (b.toString())) << b.toString();
             EXPECT_NE (a, oldA);
             EXPECT_NE (b, oldB);
             EXPECT_NE (b, a);
             EXPECT_EQ (p->getUndoHistory().size(), juce::jmin (100, history + (history == 0 ? 2 : 1))) << "one undoable step";
-            seenA.insert (a);
-            seenB.insert (b);
+            seenA.insert (a.toString());
+            seenB.insert (b.toString());
         }
 
         EXPECT_EQ (seenA.size(), 8u) << "every set can come up";
@@ -1296,8 +1308,8 @@ namespace
         for (int i = 0; i < 5; ++i)
         {
             p->diceSources();
-            EXPECT_EQ (p->getSourceId (0), paths[0]);
-            EXPECT_EQ (p->getSourceId (1), paths[0]);
+            EXPECT_EQ (p->getSourceId (0).toString(), paths[0]);
+            EXPECT_EQ (p->getSourceId (1).toString(), paths[0]);
         }
 
         settle();
@@ -1316,8 +1328,8 @@ namespace
             p->diceSources();
             const auto a = p->getSourceId (0), b = p->getSourceId (1);
 
-            ASSERT_TRUE (paths.contains (a)) << "files and built-ins are never mixed";
-            ASSERT_TRUE (paths.contains (b));
+            ASSERT_TRUE (paths.contains (a.toString())) << "files and built-ins are never mixed";
+            ASSERT_TRUE (paths.contains (b.toString()));
             aStayed += a == oldA ? 1 : 0;
             bStayed += b == oldB ? 1 : 0;
             same += a == b ? 1 : 0;
@@ -1340,12 +1352,12 @@ namespace
             p->diceSources();
             const auto a = p->getSourceId (0), b = p->getSourceId (1);
 
-            ASSERT_TRUE (paths.contains (a)) << a;
-            ASSERT_TRUE (paths.contains (b)) << b;
+            ASSERT_TRUE (paths.contains (a.toString())) << a.toString();
+            ASSERT_TRUE (paths.contains (b.toString())) << b.toString();
             EXPECT_NE (a, oldA);
             EXPECT_NE (b, oldB);
             EXPECT_NE (b, a);
-            seenA.insert (a);
+            seenA.insert (a.toString());
         }
 
         EXPECT_EQ (seenA.size(), 5u);
@@ -1370,7 +1382,7 @@ namespace
             library.get().deleteRecursively();
             library.get().createDirectory();
             const auto paths = useLibrary (c.library);
-            const auto candidates = p->sourceCandidates();
+            const auto candidates = candidateTexts();
             int keptOwn = 0, tookOther = 0;
 
             for (int i = 0; i < 120; ++i)
@@ -1380,7 +1392,7 @@ namespace
                 p->diceSource (layer);
                 const auto pick = p->getSourceId (layer);
 
-                ASSERT_TRUE (candidates.contains (pick)) << pick;
+                ASSERT_TRUE (candidates.contains (pick.toString())) << pick.toString();
                 EXPECT_EQ (p->getSourceId (1 - layer), other);
                 keptOwn += pick == own ? 1 : 0;
                 tookOther += pick == other ? 1 : 0;
@@ -1420,15 +1432,15 @@ namespace
         {
             SCOPED_TRACE (juce::String (c.start) + " " + juce::String (c.delta));
             const auto start = juce::String (c.start) == "missing" ? missing : juce::String (c.start);
-            p->setSourceInternal (1, start);
+            p->setSourceInternal (1, SourceId::parse (start));
             p->pushUndoState();
 
             p->stepSource (1, c.delta);
 
-            EXPECT_EQ (p->getSourceId (1), juce::String (c.expected));
+            EXPECT_EQ (p->getSourceId (1).toString(), juce::String (c.expected));
             EXPECT_FALSE (p->isSourceMissing (1));
             p->undo();
-            EXPECT_EQ (p->getSourceId (1), start) << "a step is undoable";
+            EXPECT_EQ (p->getSourceId (1).toString(), start) << "a step is undoable";
         }
     }
 
@@ -1446,9 +1458,9 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.start + " " + juce::String (c.delta));
-            p->setSourceInternal (0, c.start);
+            p->setSourceInternal (0, SourceId::parse (c.start));
             p->stepSource (0, c.delta);
-            EXPECT_EQ (p->getSourceId (0), c.expected);
+            EXPECT_EQ (p->getSourceId (0).toString(), c.expected);
         }
 
         settle();
@@ -1473,15 +1485,15 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.program);
-            p->setSource (0, file ("gone.wav").getFullPathName());
-            p->setSourceInternal (1, "none");
+            p->setSource (0, SourceId::file (file ("gone.wav")));
+            p->setSourceInternal (1, SourceId::none());
 
             p->setCurrentProgram (c.program);
 
             EXPECT_EQ (p->getSourceName (0), juce::String (c.a));
             EXPECT_EQ (p->getSourceName (1), juce::String (c.b));
             EXPECT_FALSE (p->isSourceMissing (0));
-            EXPECT_TRUE (p->getSourceId (0).startsWith ("builtin:"));
+            EXPECT_TRUE (p->getSourceId (0).isBuiltin());
             EXPECT_EQ (p->getSourceData (0)->name, juce::String (c.a));
             EXPECT_EQ (p->getSourceData (1)->name, juce::String (c.b));
         }
@@ -1489,16 +1501,16 @@ namespace
 
     TEST_F (FactorySources, ProgramBeyondTheTableChangesNoSourceNorParameter)
     {
-        p->setSourceInternal (0, VelundeProcessor::builtinId (5));
-        p->setSourceInternal (1, "none");
+        p->setSourceInternal (0, SourceId::builtin (5));
+        p->setSourceInternal (1, SourceId::none());
         setPlain (*p, "attack", 2.0f);
         const auto program = p->getCurrentProgram();
 
         for (const int index : { 8, 9, 100, -1 })
         {
             p->setCurrentProgram (index);
-            EXPECT_EQ (p->getSourceId (0), VelundeProcessor::builtinId (5)) << index;
-            EXPECT_EQ (p->getSourceId (1), juce::String ("none")) << index;
+            EXPECT_EQ (p->getSourceId (0), SourceId::builtin (5)) << index;
+            EXPECT_EQ (p->getSourceId (1), SourceId::none()) << index;
             EXPECT_NEAR (getPlain (*p, "attack"), 2.0f, 1.0e-4f) << index;
             EXPECT_EQ (p->getCurrentProgram(), program);
         }

@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 using velunde::Voice;
 using velunde::VoiceContext;
@@ -812,7 +813,7 @@ namespace
         auto p = makeProcessor (48000.0, 512);
         setPlain (*p, "mix", 0.0f);
         setPlain (*p, "release", 0.05f);
-        p->setSourceInternal (0, "none");
+        p->setSourceInternal (0, SourceId::none());
 
         renderBlock (*p, 512, { { 0, noteOn (60) } });
         float level = 0.0f;
@@ -820,7 +821,7 @@ namespace
             level = std::max (level, renderBlock (*p, 512).getMagnitude (0, 512));
         EXPECT_GT (level, 1.0e-3f) << "layer B still plays";
 
-        p->setSourceInternal (1, "none");
+        p->setSourceInternal (1, SourceId::none());
         renderBlock (*p, 512);                   // the filter's last ringing
         for (int b = 0; b < 4; ++b)
             EXPECT_LT (renderBlock (*p, 512).getMagnitude (0, 512), 1.0e-6f);
@@ -838,12 +839,12 @@ namespace
         renderBlock (*p, 512, { { 0, noteOn (60) } });
         renderBlock (*p, 512, { { 0, noteOn (64) } });
 
-        p->setSourceInternal (0, "none");
+        p->setSourceInternal (0, SourceId::none());
         renderBlock (*p, 16);
         EXPECT_EQ (p->getVoice (0).position[0], 0.0);
         EXPECT_EQ (p->getVoice (0).fadeIn[0], 0.0f);
 
-        p->setSourceInternal (0, VelundeProcessor::builtinId (0));
+        p->setSourceInternal (0, SourceId::builtin (0));
         renderBlock (*p, 16);
 
         const auto& ctx = p->getVoiceContext();
@@ -985,8 +986,8 @@ namespace
         TemporaryFolder folder;
         const auto tiny = writeTinySource (folder.get());
         auto p = makeProcessor (8000.0, 32);
-        p->setSourceInternal (0, tiny.getFullPathName());
-        p->setSourceInternal (1, tiny.getFullPathName());
+        p->setSourceInternal (0, SourceId::file (tiny));
+        p->setSourceInternal (1, SourceId::file (tiny));
         ambient::SampleLoader::instance().waitUntilIdle();
         for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
              (p->isSourceLoading (0) || p->isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)

@@ -1,9 +1,11 @@
 // The preset bar's real menu and save dialog on a display. JUCE's windows need a window
-// manager there (the test script runs one); without one these tests say so and skip.
+// manager there (the test script runs one); without one these tests say so and skip, or fail
+// under CI.
 
 #include "framework/EditorBase.h"
 #include "framework/PresetLibrary.h"
 #include "editor/VelundeEditor.h"
+#include "../support/Requirements.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
 
@@ -63,12 +65,14 @@ protected:
     void SetUp() override
     {
         if (! windowManagerRuns())
-            GTEST_SKIP() << "no window manager on this display";
+        {
+            TAVRIN_CANNOT_RUN ("no window manager on this display");
+        }
 
         editor = std::make_unique<velunde::VelundeEditor> (processor);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pumpMessages (200);
+        ASSERT_TRUE (waitUntil ([this] { return editor->isShowing(); }));
     }
 
     void TearDown() override
@@ -90,7 +94,7 @@ protected:
 TEST_F (OnScreen, SaveDialogWritesThePresetTypedIntoIt)
 {
     editor->presetBar.save.triggerClick();
-    pumpMessages (300);
+    ASSERT_TRUE (waitUntil ([] { return openAlertWindow() != nullptr; }));
 
     auto* alert = openAlertWindow();
     ASSERT_NE (alert, nullptr);
@@ -102,9 +106,7 @@ TEST_F (OnScreen, SaveDialogWritesThePresetTypedIntoIt)
     auto* save = buttonNamed (*alert, "Save");
     ASSERT_NE (save, nullptr);
     save->triggerClick();
-    pumpMessages (300);
-
-    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_TRUE (waitUntil ([] { return openAlertWindow() == nullptr; }));
     EXPECT_EQ (processor.getPresetName(), "Dusk Rain");
     EXPECT_TRUE (processor.getPresetFolder().getChildFile ("Evening").getChildFile ("Dusk Rain.ztpreset").existsAsFile());
     EXPECT_EQ (editor->presetBar.name.getButtonText(), "Dusk Rain");
@@ -113,20 +115,21 @@ TEST_F (OnScreen, SaveDialogWritesThePresetTypedIntoIt)
 TEST_F (OnScreen, CancelledDialogSavesNothingAndMenuOpensAndCloses)
 {
     editor->presetBar.save.triggerClick();
-    pumpMessages (300);
+    ASSERT_TRUE (waitUntil ([] { return openAlertWindow() != nullptr; }));
     auto* alert = openAlertWindow();
-    ASSERT_NE (alert, nullptr);
     auto* cancel = buttonNamed (*alert, "Cancel");
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    pumpMessages (300);
-    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_TRUE (waitUntil ([] { return openAlertWindow() == nullptr; }));
     EXPECT_FALSE (processor.getPresetFolder().exists() && ! ambient::findUserPresets (processor.getPresetFolder()).empty());
 
+    // The menu is a window of its own on the desktop.
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windows = desktop.getNumComponents();
     editor->presetBar.name.triggerClick();
-    pumpMessages (300);
+    EXPECT_TRUE (waitUntil ([&] { return desktop.getNumComponents() > windows; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpMessages (100);
+    EXPECT_TRUE (waitUntil ([&] { return desktop.getNumComponents() == windows; }));
     EXPECT_EQ (processor.getPresetName(), "Init");
 }
 

@@ -266,11 +266,11 @@ TEST_F (Shell, DropsLoadAudioFilesByHalfAndRefuseEverythingElse)
 
     editor->filesDropped (mixed, 800, 300);
     EXPECT_TRUE (editor->getDropHighlight().isEmpty());
-    EXPECT_EQ (processor.getSourceId (1), wav.getFullPathName());
+    EXPECT_EQ (processor.getSourceId (1).toString(), wav.getFullPathName());
     EXPECT_EQ (processor.getSourceId (0), a);
 
     editor->filesDropped ({ wav.getFullPathName() }, 100, 300);
-    EXPECT_EQ (processor.getSourceId (0), wav.getFullPathName());
+    EXPECT_EQ (processor.getSourceId (0).toString(), wav.getFullPathName());
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "tests/support/TestHelpers.h"
 
 using namespace testing_support;
+using velunde::SourceId;
 using velunde::VelundeProcessor;
 
 namespace
@@ -27,8 +28,8 @@ namespace
             vary.setDepth (vary.indexOf (id), (float) depth);
         vary.setRateIndex (state_fixture::varyRate);
 
-        p.setSourceInternal (0, state_fixture::layerA());
-        p.setSourceInternal (1, state_fixture::layerB());
+        p.setSourceInternal (0, SourceId::parse (state_fixture::layerA()));
+        p.setSourceInternal (1, SourceId::parse (state_fixture::layerB()));
         p.setRandomAmount ((float) state_fixture::randomAmount);
         p.setPresetName (state_fixture::presetName());
 
@@ -61,8 +62,8 @@ namespace
         }
         EXPECT_EQ (vary.getRateIndex(), state_fixture::varyRate);
 
-        EXPECT_EQ (p.getSourceId (0), juce::String (state_fixture::layerA()));
-        EXPECT_EQ (p.getSourceId (1), juce::String (state_fixture::layerB()));
+        EXPECT_EQ (p.getSourceId (0).toString(), juce::String (state_fixture::layerA()));
+        EXPECT_EQ (p.getSourceId (1).toString(), juce::String (state_fixture::layerB()));
         EXPECT_FALSE (p.isSourceMissing (0));
         EXPECT_FALSE (p.isSourceMissing (1));
         EXPECT_EQ (p.getCurrentProgram(), state_fixture::program);

@@ -294,8 +294,8 @@ namespace
 
         EXPECT_TRUE (cutoffMoved);
         EXPECT_TRUE (resoMoved);
-        EXPECT_EQ (v.getSourceId (0), velunde::VelundeProcessor::builtinId (0)) << "Random never touches sources";
-        EXPECT_EQ (v.getSourceId (1), velunde::VelundeProcessor::builtinId (2));
+        EXPECT_EQ (v.getSourceId (0), velunde::SourceId::builtin (0)) << "Random never touches sources";
+        EXPECT_EQ (v.getSourceId (1), velunde::SourceId::builtin (2));
     }
 
     //==============================================================================
@@ -312,8 +312,8 @@ namespace
         setPlain (v, "cutoff", 5000.0f);
         setPlain (v, "attack", 1.0f);
         vary.setDepth (cutoffIndex, 0.3f);
-        v.setSourceInternal (0, velunde::VelundeProcessor::builtinId (4));
-        v.setSourceInternal (1, velunde::VelundeProcessor::builtinId (5));
+        v.setSourceInternal (0, velunde::SourceId::builtin (4));
+        v.setSourceInternal (1, velunde::SourceId::builtin (5));
         v.setRandomAmount (1.0f);
 
         const auto valuesBefore = normalisedValues (v);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         fuzzing::fail ("cannot write " + file.getFullPathName());
 
     auto& instrument = fuzzing::freshInstrument();
-    instrument.setSource (0, file.getFullPathName());
+    instrument.setSource (0, velunde::SourceId::file (file));
     fuzzing::settle();
 
     if (instrument.isSourceLoading (0))

@@ -41,8 +41,8 @@ namespace
             use (instrument, "program-" + juce::String (program));
         }
 
-        instrument.setSourceInternal (0, home().getChildFile ("Samples/rain.wav").getFullPathName());
-        instrument.setSourceInternal (1, "none");
+        instrument.setSourceInternal (0, velunde::SourceId::file (home().getChildFile ("Samples/rain.wav")));
+        instrument.setSourceInternal (1, velunde::SourceId::none());
         auto& vary = instrument.getVaryModel();
         for (int i = 0; i < vary.size(); i += 3)
             vary.setDepth (i, 0.25f);

@@ -125,13 +125,13 @@ namespace
         // Inside a Linux host the plug-in runs its own message thread, so the sources of a
         // restored state arrive there a moment later.
         juce::MemoryBlock fromB;
-        for (int attempt = 0; attempt < 100; ++attempt)
+        const auto sourcesArrived = [&]
         {
             b->getStateInformation (fromB);
-            if (ComponentState (fromB).ours->getChildByName ("EXTRA")->getStringAttribute ("layerA") == "builtin:6")
-                break;
-            juce::Thread::sleep (20);
-        }
+            return ComponentState (fromB).ours->getChildByName ("EXTRA")->getStringAttribute ("layerA") == "builtin:6";
+        };
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000; ! sourcesArrived() && juce::Time::getMillisecondCounter() < end;)
+            juce::Thread::sleep (5);
         const ComponentState restored (fromB);
         ASSERT_NE (restored.ours, nullptr);
         EXPECT_EQ (restored.ours->getStringAttribute ("presetName"), juce::String ("My Sound"));

@@ -17,6 +17,15 @@ juce::Rectangle<int> sizeOf (Display* display, ::Window window)
     return { 0, 0, attributes.width, attributes.height };
 }
 
+bool sameContent (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); y += 3)
+        for (int x = 0; x < a.getWidth(); x += 3)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -32,7 +41,6 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
         window = screen::findClient (display, "Quorvelle Tavrin");
     }
     ASSERT_NE (window, 0u) << "the application's window never appeared; still running: " << app.isRunning();
-    screen::pump (1500);
 
     const auto folder = juce::File (TAVRIN_SCREENSHOT_DIR);
     folder.createDirectory();
@@ -47,11 +55,21 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
         const auto w = juce::roundToInt (872 * scale) + 2 * border, h = juce::roundToInt (592 * scale) + titleBar + 2 * border;
         XMoveResizeWindow (display, window, 0, 0, (unsigned int) w, (unsigned int) h);
         XSync (display, False);
-        screen::pump (1200);
 
-        const auto shown = sizeOf (display, window);
+        // Grown or shrunk, then drawn at the new size: two pictures in a row agree.
+        juce::Image image, previous;
+        juce::Rectangle<int> shown;
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < end;)
+        {
+            screen::pump (100);
+            shown = sizeOf (display, window);
+            previous = image;
+            image = screen::grab (window, shown.getWidth(), shown.getHeight());
+            if (std::abs (shown.getWidth() - w) <= 2 && previous.isValid() && previous.getBounds() == image.getBounds()
+                && sameContent (previous, image))
+                break;
+        }
         EXPECT_NEAR (shown.getWidth(), w, 2) << scale;
-        const auto image = screen::grab (window, shown.getWidth(), shown.getHeight());
         screen::expectDrawnEditor (image, shown.reduced (border).withTrimmedTop (titleBar), scale);
         EXPECT_TRUE (screen::save (image, folder.getChildFile ("standalone-" + juce::String (scale, 1) + ".png")));
     }

@@ -1,6 +1,7 @@
 #include "kit/Fonts.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Resources.h"
+#include "../support/Requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST (Fonts, EveryTypefaceLoadsFromTheEmbeddedData)
     EXPECT_GT (width (zt::titleFont (20.0f)), 1.1f * width (zt::uiFont (20.0f)));
     EXPECT_NE (zt::getTypeface (Face::soraLight), zt::getTypeface (Face::soraSemiBold));
 #else
-    GTEST_SKIP() << "this build left some fonts out; the fallback test shows which";
+    TAVRIN_CANNOT_RUN ("this build left some fonts out; the fallback test shows which");
 #endif
 }
 

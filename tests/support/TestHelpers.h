@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+namespace velunde
+{
+
+/** Failure messages show a source id as the text a state stores. */
+inline void PrintTo (const SourceId& id, std::ostream* out)
+{
+    *out << id.toString();
+}
+
+} // namespace velunde
+
 namespace testing_support
 {
 
@@ -16,6 +27,22 @@ inline juce::MidiMessage controller (int number, int value)      { return juce::
 inline void pumpMessages (int milliseconds = 20)
 {
     ambient::pumpMessages (milliseconds);
+}
+
+/** Runs the message loop until the condition holds or the deadline passes; the condition's
+    last answer. For anything a test waits for: a fixed wait is either too short on a slow
+    machine or wasted on a fast one. */
+template <typename Condition>
+bool waitUntil (Condition&& condition, int deadlineMilliseconds = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+        pumpMessages (10);
+    }
+    return true;
 }
 
 /** Sets a parameter by plain value, as a host would. */

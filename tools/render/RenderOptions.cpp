@@ -1,4 +1,5 @@
 #include "tools/render/RenderOptions.h"
+#include "engine/SourceId.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,7 +73,7 @@ namespace
             const auto text = value (option).value_or (juce::String()).trim();
             if (text.isEmpty())
                 fail ("option " + option + " needs a source ID or an audio file");
-            if (text.isEmpty() || text == "none" || text.startsWith ("builtin:"))
+            if (text.isEmpty() || ! velunde::SourceId::parse (text).isFile())
                 return text;
             return workingFolder.getChildFile (text).getFullPathName();
         }

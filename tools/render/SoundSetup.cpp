@@ -49,17 +49,6 @@ namespace
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
         parameter.endChangeGesture();
     }
-
-    bool isBuiltinSource (const juce::String& source, int& index)
-    {
-        if (! source.startsWith ("builtin:"))
-            return false;
-
-        const auto digits = source.fromFirstOccurrenceOf (":", false, false);
-        index = digits.getIntValue();
-        return digits.isNotEmpty() && digits.containsOnly ("0123456789") && digits.length() <= 2
-            && index < velunde::builtinCount;
-    }
 }
 
 //==============================================================================
@@ -119,17 +108,19 @@ juce::Result applyPreset (ambient::BaseProcessor& processor, const juce::File& f
 juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, const juce::String& source)
 {
     const juce::String name = layerNames[layer == 0 ? 0 : 1];
-    int builtin = 0;
+    const auto id = velunde::SourceId::parse (source);
 
-    if (source == "none" || isBuiltinSource (source, builtin))
+    // The engine plays a nearby set for a number beyond the sets; a command line must say what it means.
+    if (id.isNone() || id.namesBuiltinExactly())
     {
-        processor.setSourceInternal (layer, source);
+        processor.setSourceInternal (layer, id);
         return juce::Result::ok();
     }
 
-    if (source.startsWith ("builtin:"))
-        return juce::Result::fail ("unknown source \"" + source + "\" for layer " + name + " (builtin:0 to builtin:"
-                                   + juce::String (velunde::builtinCount - 1) + ")");
+    if (id.isBuiltin())
+        return juce::Result::fail ("unknown source \"" + source + "\" for layer " + name + " ("
+                                   + velunde::SourceId::builtin (0).toString() + " to "
+                                   + velunde::SourceId::builtin (velunde::builtinCount - 1).toString() + ")");
 
     const juce::File file (source);
     if (! file.exists())
@@ -142,7 +133,7 @@ juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, 
         return juce::Result::fail ("unsupported audio file " + source + " for layer " + name
                                    + " (wav, aif, aiff, flac, ogg or mp3)");
 
-    processor.setSourceInternal (layer, source);
+    processor.setSourceInternal (layer, id);
 
     juce::StringArray ignored;
     if (const auto loaded = waitForSources (processor, ignored); loaded.failed())
@@ -203,7 +194,7 @@ juce::Result waitForSources (velunde::VelundeProcessor& processor, juce::StringA
 
     for (int layer = 0; layer < 2; ++layer)
         if (processor.isSourceMissing (layer))
-            warnings.add ("layer " + juce::String (layerNames[layer]) + " source " + processor.getSourceId (layer)
+            warnings.add ("layer " + juce::String (layerNames[layer]) + " source " + processor.getSourceId (layer).toString()
                           + " cannot be used; playing " + velunde::builtinName (velunde::VelundeProcessor::fallbackBuiltin (layer))
                           + " instead");
 
