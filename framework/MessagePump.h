@@ -13,8 +13,10 @@ namespace ambient
 {
 
 /** Runs the message loop for a while on the thread that owns it: what command-line tools and
-    tests need to deliver posted calls and timers. The plug-in is built without modal loops,
-    so JUCE's own runDispatchLoopUntil is not there. */
+    tests need to deliver posted calls and timers. JUCE has no public call for that here: the
+    plug-in is built without modal loops, so runDispatchLoopUntil is not there, and
+    runDispatchLoop returns only after stopDispatchLoop, whose quit flag is never cleared, so it
+    could run once per message manager. */
 inline void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds);

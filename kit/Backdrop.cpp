@@ -1,9 +1,24 @@
 #include "kit/Backdrop.h"
 
 #include "kit/Resources.h"
+#include "kit/SharedUntilShutdown.h"
 
 namespace zt
 {
+
+namespace
+{
+    juce::Image decodeBackdrop()
+    {
+        const auto resource = findResource ("backdrop_jpg");
+        return resource.exists() ? juce::ImageFileFormat::loadFrom (resource.data, resource.size) : juce::Image();
+    }
+
+    struct SharedBackdrop
+    {
+        BackdropCache cache { decodeBackdrop() };
+    };
+}
 
 BackdropCache::BackdropCache (juce::Image sourceImage) : source (std::move (sourceImage)) {}
 
@@ -40,12 +55,7 @@ juce::Image BackdropCache::make (const juce::Image& source, int width, int heigh
 
 juce::Image getBackdrop (int width, int height)
 {
-    static BackdropCache cache ([]
-    {
-        const auto resource = findResource ("backdrop_jpg");
-        return resource.exists() ? juce::ImageFileFormat::loadFrom (resource.data, resource.size) : juce::Image();
-    }());
-    return cache.get (width, height);
+    return sharedUntilShutdown<SharedBackdrop>().cache.get (width, height);
 }
 
 } // namespace zt

@@ -39,7 +39,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (BackdropCache)
 };
 
-/** The process-wide backdrop from the embedded "backdrop_jpg" at the given size. */
+/** The process-wide backdrop from the embedded "backdrop_jpg" at the given size; its cache is
+    kept until JUCE shuts down. */
 juce::Image getBackdrop (int width, int height);
 
 } // namespace zt

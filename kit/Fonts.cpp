@@ -1,6 +1,7 @@
 #include "kit/Fonts.h"
 
 #include "kit/Resources.h"
+#include "kit/SharedUntilShutdown.h"
 
 #include <array>
 
@@ -28,6 +29,18 @@ namespace
         return typeface;
     }
 
+    /** Every cut, loaded once. */
+    struct EmbeddedTypefaces
+    {
+        EmbeddedTypefaces()
+        {
+            for (size_t i = 0; i < faces.size(); ++i)
+                faces[i] = loadTypeface ((Face) i);
+        }
+
+        std::array<juce::Typeface::Ptr, resourceNames.size()> faces;
+    };
+
     juce::Font fontOf (Face face, float height, int fallbackStyle)
     {
         if (auto typeface = getTypeface (face))
@@ -43,15 +56,7 @@ const char* resourceNameOf (Face face)
 
 juce::Typeface::Ptr getTypeface (Face face)
 {
-    // One thread-safe static per cut, kept for the life of the module.
-    static const auto typefaces = []
-    {
-        std::array<juce::Typeface::Ptr, resourceNames.size()> loaded;
-        for (size_t i = 0; i < loaded.size(); ++i)
-            loaded[i] = loadTypeface ((Face) i);
-        return loaded;
-    }();
-    return typefaces[(size_t) face];
+    return sharedUntilShutdown<EmbeddedTypefaces>().faces[(size_t) face];
 }
 
 juce::Font uiFont (float height)        { return fontOf (Face::archivoRegular, height, juce::Font::plain); }

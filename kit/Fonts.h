@@ -5,7 +5,7 @@
 namespace zt
 {
 
-/** The embedded cuts. Each is turned into a typeface once, on first use. */
+/** The embedded cuts. Each is turned into a typeface on first use and kept until JUCE shuts down. */
 enum class Face
 {
     archivoRegular,

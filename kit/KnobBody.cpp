@@ -2,6 +2,7 @@
 
 #include "kit/Palette.h"
 #include "kit/Resources.h"
+#include "kit/SharedUntilShutdown.h"
 
 namespace zt
 {
@@ -14,11 +15,16 @@ namespace
         return resource.exists() ? juce::ImageFileFormat::loadFrom (resource.data, resource.size) : juce::Image();
     }
 
+    struct KnobBodyPictures
+    {
+        juce::Image large = decode ("knobbody_png");
+        juce::Image small = decode ("knobbodysmall_png");
+    };
+
     const juce::Image& sourceFor (int n)
     {
-        static const auto large = decode ("knobbody_png");
-        static const auto small = decode ("knobbodysmall_png");
-        return n <= 96 && small.isValid() ? small : large;
+        const auto& pictures = sharedUntilShutdown<KnobBodyPictures>();
+        return n <= 96 && pictures.small.isValid() ? pictures.small : pictures.large;
     }
 
     juce::Image scaled (const juce::Image& image, int size)
@@ -99,8 +105,7 @@ juce::Image KnobBodyCache::render (int n)
 
 KnobBodyCache& knobBodyCache()
 {
-    static KnobBodyCache cache;
-    return cache;
+    return sharedUntilShutdown<KnobBodyCache>();
 }
 
 } // namespace zt

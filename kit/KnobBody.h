@@ -31,7 +31,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (KnobBodyCache)
 };
 
-/** The process-wide cache the knob painter draws from. */
+/** The process-wide cache the knob painter draws from, kept until JUCE shuts down. */
 KnobBodyCache& knobBodyCache();
 
 } // namespace zt

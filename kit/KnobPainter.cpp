@@ -3,6 +3,7 @@
 #include "kit/KnobBody.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
+#include "kit/SharedUntilShutdown.h"
 
 #include <cmath>
 #include <map>
@@ -238,9 +239,8 @@ namespace
         drawCapFace (g, k, S, small, hover);
     }
 
-    /** The cap never changes with the value, and stroking its rim is most of a knob's cost:
-        it is drawn once per size, hover state and sub-pixel position, then copied. */
-    void drawCachedCap (juce::Graphics& g, const Geometry& k, bool hover)
+    /** Caps drawn so far, by size, sub-pixel position and hover state. */
+    struct CapCache
     {
         struct Key
         {
@@ -248,13 +248,21 @@ namespace
             bool hover;
             bool operator< (const Key& o) const { return std::tie (size, x, y, hover) < std::tie (o.size, o.x, o.y, o.hover); }
         };
-        static std::map<Key, juce::Image> cache;
+
+        std::map<Key, juce::Image> images;
+    };
+
+    /** The cap never changes with the value, and stroking its rim is most of a knob's cost:
+        it is drawn once per size, hover state and sub-pixel position, then copied. */
+    void drawCachedCap (juce::Graphics& g, const Geometry& k, bool hover)
+    {
+        auto& cache = sharedUntilShutdown<CapCache>().images;
 
         const auto p = 1.0f / physicalPixel (g);
         const auto device = k.c * p;
         const juce::Point<float> whole { std::floor (device.x), std::floor (device.y) };
         const auto eighths = ((device - whole) * 8.0f).roundToInt();
-        const Key key { juce::roundToInt (k.d * p * 1024.0f), eighths.x, eighths.y, hover };
+        const CapCache::Key key { juce::roundToInt (k.d * p * 1024.0f), eighths.x, eighths.y, hover };
 
         const auto half = (float) juce::roundToInt (std::ceil (31.0f * k.d * p)) + 1.0f;
         auto& image = cache[key];

@@ -1,10 +1,10 @@
 # The plug-in's identity. Hosts key saved projects on the codes and the LV2 URI:
 # they must never change once released.
-set(QT_PRODUCT_NAME      "Quorvelle Tavrin")
-set(QT_COMPANY_NAME      "Quorvelle Audio")
-set(QT_VERSION           "1.0.0")
-set(QT_MANUFACTURER_CODE "Qvau")
-set(QT_PLUGIN_CODE       "Qtvr")
-set(QT_BUNDLE_ID         "com.quorvelle-audio.tavrin")
-set(QT_LV2_URI           "https://plugins.quorvelle-audio.com/tavrin")
-set(QT_DESCRIPTION       "arrhythmic atmospheres, two layers")
+set(TAVRIN_PRODUCT_NAME      "Quorvelle Tavrin")
+set(TAVRIN_COMPANY_NAME      "Quorvelle Audio")
+set(TAVRIN_VERSION           "1.0.0")
+set(TAVRIN_MANUFACTURER_CODE "Qvau")
+set(TAVRIN_PLUGIN_CODE       "Qtvr")
+set(TAVRIN_BUNDLE_ID         "com.quorvelle-audio.tavrin")
+set(TAVRIN_LV2_URI           "https://plugins.quorvelle-audio.com/tavrin")
+set(TAVRIN_DESCRIPTION       "arrhythmic atmospheres, two layers")

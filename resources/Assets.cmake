@@ -4,14 +4,14 @@
 # Whatever cannot be made is left out; the kit then falls back to JUCE's default font,
 # the procedural knob body and no backdrop, and the build still succeeds.
 
-set(QT_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
-file(MAKE_DIRECTORY ${QT_ASSET_DIR})
+set(TAVRIN_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+file(MAKE_DIRECTORY ${TAVRIN_ASSET_DIR})
 
 # Debian's python3-* modules live with the system interpreter, which may not be first on PATH.
-function(qt_find_python_with result)
+function(tavrin_find_python_with result)
     foreach(candidate /usr/bin/python3 python3)
-        find_program(QT_PYTHON_${candidate} NAMES ${candidate} NO_CACHE)
-        set(exe ${QT_PYTHON_${candidate}})
+        find_program(TAVRIN_PYTHON_${candidate} NAMES ${candidate} NO_CACHE)
+        set(exe ${TAVRIN_PYTHON_${candidate}})
         if(exe)
             execute_process(COMMAND ${exe} -c "import ${ARGN}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
             if(NOT failed)
@@ -23,18 +23,18 @@ function(qt_find_python_with result)
     set(${result} "" PARENT_SCOPE)
 endfunction()
 
-qt_find_python_with(QT_FONT_PYTHON "fontTools, brotli")
-qt_find_python_with(QT_PICTURE_PYTHON "numpy, PIL")
+tavrin_find_python_with(TAVRIN_FONT_PYTHON "fontTools, brotli")
+tavrin_find_python_with(TAVRIN_PICTURE_PYTHON "numpy, PIL")
 
-set(QT_ASSET_FILES "")
-set(QT_ASSETS_MISSING "")
+set(TAVRIN_ASSET_FILES "")
+set(TAVRIN_ASSETS_MISSING "")
 
 # name | source file | optional variable-axis settings
-set(QT_NPM_FONTS ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules CACHE PATH
+set(TAVRIN_NPM_FONTS ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules CACHE PATH
     "Where scripts/setup.sh installed the npm font packages")
-set(npm ${QT_NPM_FONTS}/@fontsource)
-set(npmvar ${QT_NPM_FONTS}/@fontsource-variable)
-set(QT_FONTS
+set(npm ${TAVRIN_NPM_FONTS}/@fontsource)
+set(npmvar ${TAVRIN_NPM_FONTS}/@fontsource-variable)
+set(TAVRIN_FONTS
     "ArchivoRegular|${npm}/archivo/files/archivo-latin-400-normal.woff|-"
     "ArchivoMedium|${npm}/archivo/files/archivo-latin-500-normal.woff|-"
     "ArchivoItalic|${npm}/archivo/files/archivo-latin-400-italic.woff|-"
@@ -46,7 +46,7 @@ set(QT_FONTS
     "JetBrainsMonoRegular|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf|-"
     "JetBrainsMonoMedium|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf|-")
 
-foreach(entry IN LISTS QT_FONTS)
+foreach(entry IN LISTS TAVRIN_FONTS)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 name)
     list(GET parts 1 source)
@@ -55,71 +55,71 @@ foreach(entry IN LISTS QT_FONTS)
         set(axes "")
     endif()
     string(REPLACE "," ";" axes "${axes}")
-    if(NOT QT_FONT_PYTHON OR NOT EXISTS ${source})
-        list(APPEND QT_ASSETS_MISSING ${name})
+    if(NOT TAVRIN_FONT_PYTHON OR NOT EXISTS ${source})
+        list(APPEND TAVRIN_ASSETS_MISSING ${name})
         continue()
     endif()
-    set(output ${QT_ASSET_DIR}/${name}.ttf)
+    set(output ${TAVRIN_ASSET_DIR}/${name}.ttf)
     add_custom_command(OUTPUT ${output}
-        COMMAND ${QT_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_font.py ${source} ${output} ${axes}
+        COMMAND ${TAVRIN_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_font.py ${source} ${output} ${axes}
         DEPENDS ${source} ${CMAKE_SOURCE_DIR}/tools/make_font.py
         COMMENT "Converting font ${name}"
         VERBATIM)
-    list(APPEND QT_ASSET_FILES ${output})
+    list(APPEND TAVRIN_ASSET_FILES ${output})
 endforeach()
 
-if(QT_PICTURE_PYTHON)
-    set(pictures ${QT_ASSET_DIR}/backdrop.jpg ${QT_ASSET_DIR}/knobbody.png ${QT_ASSET_DIR}/knobbodysmall.png)
+if(TAVRIN_PICTURE_PYTHON)
+    set(pictures ${TAVRIN_ASSET_DIR}/backdrop.jpg ${TAVRIN_ASSET_DIR}/knobbody.png ${TAVRIN_ASSET_DIR}/knobbodysmall.png)
     add_custom_command(OUTPUT ${pictures}
-        COMMAND ${QT_PICTURE_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_pictures.py ${QT_ASSET_DIR}
+        COMMAND ${TAVRIN_PICTURE_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_pictures.py ${TAVRIN_ASSET_DIR}
         DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_pictures.py
         COMMENT "Painting the backdrop and knob bodies"
         VERBATIM)
-    list(APPEND QT_ASSET_FILES ${pictures})
+    list(APPEND TAVRIN_ASSET_FILES ${pictures})
 else()
-    list(APPEND QT_ASSETS_MISSING backdrop knobbody knobbodysmall)
+    list(APPEND TAVRIN_ASSETS_MISSING backdrop knobbody knobbodysmall)
 endif()
 
-if(QT_ASSETS_MISSING)
-    message(STATUS "Assets left out (fallbacks used): ${QT_ASSETS_MISSING}")
+if(TAVRIN_ASSETS_MISSING)
+    message(STATUS "Assets left out (fallbacks used): ${TAVRIN_ASSETS_MISSING}")
 endif()
 
 # The binary-data target needs at least one file; this one also records what was left out.
-set(manifest ${QT_ASSET_DIR}/assets.txt)
-file(CONFIGURE OUTPUT ${manifest} CONTENT "missing: ${QT_ASSETS_MISSING}\n")
-list(APPEND QT_ASSET_FILES ${manifest})
+set(manifest ${TAVRIN_ASSET_DIR}/assets.txt)
+file(CONFIGURE OUTPUT ${manifest} CONTENT "missing: ${TAVRIN_ASSETS_MISSING}\n")
+list(APPEND TAVRIN_ASSET_FILES ${manifest})
 
 # Like juce_add_binary_data, but the files are build outputs, so the sources are
 # regenerated whenever one of them changes.
-set(QT_ASSET_CODE_DIR ${CMAKE_BINARY_DIR}/assets-code)
-file(MAKE_DIRECTORY ${QT_ASSET_CODE_DIR})
-set(asset_list ${QT_ASSET_CODE_DIR}/input_file_list)
-list(JOIN QT_ASSET_FILES "\n" asset_lines)
+set(TAVRIN_ASSET_CODE_DIR ${CMAKE_BINARY_DIR}/assets-code)
+file(MAKE_DIRECTORY ${TAVRIN_ASSET_CODE_DIR})
+set(asset_list ${TAVRIN_ASSET_CODE_DIR}/input_file_list)
+list(JOIN TAVRIN_ASSET_FILES "\n" asset_lines)
 file(CONFIGURE OUTPUT ${asset_list} CONTENT "${asset_lines}\n")
 set(asset_sources "")
-list(LENGTH QT_ASSET_FILES asset_count)
+list(LENGTH TAVRIN_ASSET_FILES asset_count)
 foreach(index RANGE 1 ${asset_count})
-    list(APPEND asset_sources ${QT_ASSET_CODE_DIR}/BinaryData${index}.cpp)
+    list(APPEND asset_sources ${TAVRIN_ASSET_CODE_DIR}/BinaryData${index}.cpp)
 endforeach()
-add_custom_command(OUTPUT ${asset_sources} ${QT_ASSET_CODE_DIR}/QuorvelleAssets.h
-    COMMAND juce::juceaide binarydata QuorvelleAssets QuorvelleAssets.h ${QT_ASSET_CODE_DIR} ${asset_list}
-    DEPENDS ${QT_ASSET_FILES} ${asset_list}
+add_custom_command(OUTPUT ${asset_sources} ${TAVRIN_ASSET_CODE_DIR}/QuorvelleAssets.h
+    COMMAND juce::juceaide binarydata QuorvelleAssets QuorvelleAssets.h ${TAVRIN_ASSET_CODE_DIR} ${asset_list}
+    DEPENDS ${TAVRIN_ASSET_FILES} ${asset_list}
     COMMENT "Embedding assets"
     VERBATIM)
-add_library(QuorvelleAssets STATIC ${asset_sources} ${QT_ASSET_CODE_DIR}/QuorvelleAssets.h)
-target_include_directories(QuorvelleAssets INTERFACE ${QT_ASSET_CODE_DIR})
+add_library(QuorvelleAssets STATIC ${asset_sources} ${TAVRIN_ASSET_CODE_DIR}/QuorvelleAssets.h)
+target_include_directories(QuorvelleAssets INTERFACE ${TAVRIN_ASSET_CODE_DIR})
 target_compile_features(QuorvelleAssets PRIVATE cxx_std_17)
 set_target_properties(QuorvelleAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Tests hold the normal build to the embedded fonts; a build without them still passes
 # its fallback tests.
-if(QT_ASSETS_MISSING)
-    set(QT_ALL_ASSETS_EMBEDDED 0)
+if(TAVRIN_ASSETS_MISSING)
+    set(TAVRIN_ALL_ASSETS_EMBEDDED 0)
 else()
-    set(QT_ALL_ASSETS_EMBEDDED 1)
+    set(TAVRIN_ALL_ASSETS_EMBEDDED 1)
 endif()
 
-# Leave the including scope as it was, apart from the QT_ results above.
+# Leave the including scope as it was, apart from the TAVRIN_ results above.
 unset(npm)
 unset(npmvar)
 unset(entry)

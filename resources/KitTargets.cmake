@@ -1,11 +1,11 @@
 # Test-side targets of the UI kit: what the font tests expect, and the gallery picture.
 
-target_compile_definitions(quorvelle_tests PRIVATE QT_ALL_ASSETS_EMBEDDED=${QT_ALL_ASSETS_EMBEDDED})
+target_compile_definitions(quorvelle_tests PRIVATE TAVRIN_ALL_ASSETS_EMBEDDED=${TAVRIN_ALL_ASSETS_EMBEDDED})
 
 # Renders every kit painter, widget and icon into build/kit-gallery.png to be looked at.
 add_executable(kit_gallery tools/kit_gallery.cpp)
-qt_use_shared_code(kit_gallery)
-qt_strict_warnings(${CMAKE_SOURCE_DIR}/tools/kit_gallery.cpp)
+tavrin_use_shared_code(kit_gallery)
+tavrin_strict_warnings(${CMAKE_SOURCE_DIR}/tools/kit_gallery.cpp)
 add_test(NAME KitGalleryRenders
     COMMAND kit_gallery ${CMAKE_BINARY_DIR}/kit-gallery.png)
 add_test(NAME KitGalleryAnswersHelpWithoutWriting

@@ -4,14 +4,14 @@
 # running out of memory or any sanitizer report fails the run; the input that caused it is kept
 # in build-asan/fuzz/crashes/<target>/.
 #
-#     bash scripts/fuzz.sh [seconds per target]     (default 30; QT_FUZZ_SECONDS works as well)
+#     bash scripts/fuzz.sh [seconds per target]     (default 30; TAVRIN_FUZZ_SECONDS works as well)
 #
 # The seeds are written anew by fuzz_seeds on every run; what the fuzzer finds beyond them is kept
 # in build-asan/fuzz/corpus/<target>/, so a later run carries on from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-${QT_FUZZ_SECONDS:-30}}"
+seconds="${1:-${TAVRIN_FUZZ_SECONDS:-30}}"
 names=()
 for source in tests/fuzz/*Fuzz.cpp; do
     name="$(basename "$source" Fuzz.cpp)"

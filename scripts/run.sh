@@ -5,19 +5,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh
 
-artefacts="build/QuorvelleTavrin_artefacts/Release"
 vst3_dir="$HOME/.vst3"
 lv2_dir="$HOME/.lv2"
-bin_dir="$HOME/.local/bin"
-mkdir -p "$vst3_dir" "$lv2_dir" "$bin_dir" out
+prefix="$HOME/.local"
+bin_dir="$prefix/bin"
 
+# Only what the main job needs (the plug-in formats, the standalone application and the
+# renderer), in a build folder of its own whose plug-in folders are the user's; the tests build
+# in build/ (scripts/test.sh).
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTAVRIN_VST3_DIR="$vst3_dir" -DTAVRIN_LV2_DIR="$lv2_dir"
+cmake --build build-run -j"$jobs" --target QuorvelleTavrin_All tavrin-render
+
+# Whole bundles are replaced, so nothing of an older build stays inside them.
 rm -rf "$vst3_dir/Quorvelle Tavrin.vst3" "$lv2_dir/Quorvelle Tavrin.lv2"
-cp -R "$artefacts/VST3/Quorvelle Tavrin.vst3" "$vst3_dir/"
-cp -R "$artefacts/LV2/Quorvelle Tavrin.lv2" "$lv2_dir/"
-cp "$artefacts/Standalone/Quorvelle Tavrin" "$bin_dir/"
-cp build/tavrin-render "$bin_dir/"
+cmake --install build-run --prefix "$prefix"
+mkdir -p out
 
 echo
 echo "Rendering the demo:"

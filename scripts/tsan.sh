@@ -14,19 +14,13 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
     -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" >/dev/null
 cmake --build build-tsan -j"$(nproc 2>/dev/null || echo 2)" --target quorvelle_tests
 
-threaded=(
-    'HostThreads.*'                                  # programs and state from host threads while audio runs
-    'SampleLoaderThread.*' 'SourceFiles.*' 'SourceFailures.*' 'StaleLoads.*' 'ReusedStorage.*' 'ExtraState.*'
-    'SlotRig.*'                                      # the hand-over of source data to the audio thread
-    'EditorLifetime.*'                               # the editor opened and closed while audio renders
-    'UndoHistory.RecordingIsIgnoredOffTheMessageThread'
-    'Soak.*'                                         # everything at once, for a short while
-)
-filter="$(IFS=:; echo "${threaded[*]}")"
+# The tests to run are listed once, in tests/ThreadedTests.cmake, from which the configure step
+# above wrote their filter.
+filter="$(cat build-tsan/threaded-tests.filter)"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # The soak runs briefly here: the long soak on demand is the plain build's.
-QT_SOAK_SECONDS=20 HOME="$home" xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh build-tsan/quorvelle_tests --gtest_filter="$filter" --gtest_brief=1
+TAVRIN_SOAK_SECONDS=20 HOME="$home" xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh build-tsan/quorvelle_tests --gtest_filter="$filter" --gtest_brief=1

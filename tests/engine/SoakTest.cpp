@@ -6,8 +6,8 @@
 // worst block's time against its real-time budget is reported.
 //
 // CI runs it for 40 s, and shorter under the sanitizers, which cannot count heap and lock calls
-// (the rest holds there too); QT_SOAK_SECONDS sets another length, e.g.
-//     QT_SOAK_SECONDS=1800 build/quorvelle_tests --gtest_filter=Soak.*
+// (the rest holds there too); TAVRIN_SOAK_SECONDS sets another length, e.g.
+//     TAVRIN_SOAK_SECONDS=1800 build/quorvelle_tests --gtest_filter=Soak.*
 
 #include "engine/BuiltinLibrary.h"
 #include "tests/support/RealtimeCounters.h"
@@ -29,7 +29,7 @@ namespace
 {
     int soakSeconds()
     {
-        const auto* text = std::getenv ("QT_SOAK_SECONDS");
+        const auto* text = std::getenv ("TAVRIN_SOAK_SECONDS");
         const auto seconds = text != nullptr ? std::atoi (text) : 0;
         return seconds > 0 ? seconds : 40;
     }

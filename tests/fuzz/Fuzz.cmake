@@ -2,26 +2,26 @@
 # writes their first inputs. Built only in the clang sanitizer build (scripts/sanitize.sh), whose
 # flags carry -fsanitize=fuzzer-no-link; each target links libFuzzer's own main.
 
-file(GLOB QT_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp)
-set(QT_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp)
-set(QT_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
-qt_strict_warnings(${QT_FUZZ_TARGETS} ${QT_FUZZ_SUPPORT} ${QT_FUZZ_SEEDS})
+file(GLOB TAVRIN_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp)
+set(TAVRIN_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp)
+set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
+tavrin_strict_warnings(${TAVRIN_FUZZ_TARGETS} ${TAVRIN_FUZZ_SUPPORT} ${TAVRIN_FUZZ_SEEDS})
 
-add_library(quorvelle_fuzz_support STATIC ${QT_FUZZ_SUPPORT})
-qt_use_shared_code(quorvelle_fuzz_support)
+add_library(quorvelle_fuzz_support STATIC ${TAVRIN_FUZZ_SUPPORT})
+tavrin_use_shared_code(quorvelle_fuzz_support)
 
-foreach(source ${QT_FUZZ_TARGETS})
+foreach(source ${TAVRIN_FUZZ_TARGETS})
     # StateFuzz.cpp becomes fuzz_state, whose corpus folder is "state".
     get_filename_component(stem ${source} NAME_WE)
     string(REGEX REPLACE "Fuzz$" "" name ${stem})
     string(TOLOWER ${name} name)
     add_executable(fuzz_${name} ${source})
-    qt_use_shared_code(fuzz_${name})
+    tavrin_use_shared_code(fuzz_${name})
     target_link_libraries(fuzz_${name} PRIVATE quorvelle_fuzz_support)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endforeach()
 
-add_executable(fuzz_seeds ${QT_FUZZ_SEEDS})
-qt_use_shared_code(fuzz_seeds)
+add_executable(fuzz_seeds ${TAVRIN_FUZZ_SEEDS})
+tavrin_use_shared_code(fuzz_seeds)
 target_link_libraries(fuzz_seeds PRIVATE quorvelle_fuzz_support)
-target_compile_definitions(fuzz_seeds PRIVATE QT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+target_compile_definitions(fuzz_seeds PRIVATE TAVRIN_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")

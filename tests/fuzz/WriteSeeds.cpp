@@ -61,7 +61,7 @@ namespace
         });
 
         // The state every later version must restore.
-        const juce::File fixture (QT_TEST_FIXTURES "/tavrin-1.0.0.state");
+        const juce::File fixture (TAVRIN_TEST_FIXTURES "/tavrin-1.0.0.state");
         if (! fixture.copyFileTo (folder.getChildFile (fixture.getFileName())))
             fail ("cannot copy " + fixture.getFullPathName());
     }

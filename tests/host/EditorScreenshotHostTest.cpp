@@ -85,7 +85,7 @@ namespace
         window.addToDesktop (0);
         window.setVisible (true);
 
-        const auto folder = juce::File (QT_SCREENSHOT_DIR);
+        const auto folder = juce::File (TAVRIN_SCREENSHOT_DIR);
         folder.createDirectory();
         const auto texture = writeTexture (folder);
         ASSERT_TRUE (texture.existsAsFile());

@@ -12,8 +12,8 @@ struct HostedBundle : ::testing::Test
 
     void SetUp() override
     {
-        format.findAllTypesForFile (types, QT_VST3_BUNDLE);
-        ASSERT_EQ (types.size(), 1) << "bundle: " << QT_VST3_BUNDLE;
+        format.findAllTypesForFile (types, TAVRIN_VST3_BUNDLE);
+        ASSERT_EQ (types.size(), 1) << "bundle: " << TAVRIN_VST3_BUNDLE;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)

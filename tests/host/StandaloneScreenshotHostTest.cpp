@@ -32,7 +32,7 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
     ASSERT_NE (display, nullptr);
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { QT_STANDALONE_APP }, 0));
+    ASSERT_TRUE (app.start (juce::StringArray { TAVRIN_STANDALONE_APP }, 0));
 
     ::Window window = 0;
     for (int i = 0; i < 200 && window == 0; ++i)
@@ -42,7 +42,7 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
     }
     ASSERT_NE (window, 0u) << "the application's window never appeared; still running: " << app.isRunning();
 
-    const auto folder = juce::File (QT_SCREENSHOT_DIR);
+    const auto folder = juce::File (TAVRIN_SCREENSHOT_DIR);
     folder.createDirectory();
     // The application's window frames the editor: a border all round and a title bar on top.
     const auto first = sizeOf (display, window);

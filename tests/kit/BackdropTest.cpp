@@ -69,7 +69,7 @@ TEST (Backdrop, EmbeddedPictureIsDarkBelowAndLitAbove)
 {
     if (! zt::findResource ("backdrop_jpg").exists())
     {
-        ASSERT_FALSE (QT_ALL_ASSETS_EMBEDDED) << "the normal build embeds the backdrop";
+        ASSERT_FALSE (TAVRIN_ALL_ASSETS_EMBEDDED) << "the normal build embeds the backdrop";
         GTEST_SKIP() << "built without the backdrop picture";
     }
 

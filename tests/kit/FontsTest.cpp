@@ -51,7 +51,7 @@ TEST (Fonts, EachGetterUsesItsEmbeddedTypefaceOrFallsBackToTheDefault)
 
 TEST (Fonts, EveryTypefaceLoadsFromTheEmbeddedData)
 {
-#if QT_ALL_ASSETS_EMBEDDED
+#if TAVRIN_ALL_ASSETS_EMBEDDED
     for (const auto& c : faceCases)
     {
         EXPECT_TRUE (zt::findResource (zt::resourceNameOf (c.face)).exists()) << zt::resourceNameOf (c.face);

@@ -49,7 +49,7 @@ LiveApp::LiveApp()
 {
     XSetErrorHandler (ignoreXErrors);
     display = XOpenDisplay (nullptr);
-    if (display == nullptr || ! app.start (juce::StringArray { QT_STANDALONE_APP }, 0))
+    if (display == nullptr || ! app.start (juce::StringArray { TAVRIN_STANDALONE_APP }, 0))
         return;
 
     if (! waitFor ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))

@@ -183,7 +183,7 @@ protected:
     void keepPicture (const juce::String& suffix = {})
     {
         const auto name = juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const juce::File folder (QT_SCREENSHOT_DIR);
+        const juce::File folder (TAVRIN_SCREENSHOT_DIR);
         folder.createDirectory();
         screen::save (app->editorPicture(), folder.getChildFile ("mouse-" + name + suffix + ".png"));
     }

@@ -14,7 +14,7 @@ namespace state_fixture
 
 struct Value { const char* id; double plain; };
 
-inline juce::File file()                      { return juce::File (QT_TEST_FIXTURES).getChildFile ("tavrin-1.0.0.state"); }
+inline juce::File file()                      { return juce::File (TAVRIN_TEST_FIXTURES).getChildFile ("tavrin-1.0.0.state"); }
 
 /** Every parameter away from its default, several at an end of their range. */
 inline const std::vector<Value>& parameters()

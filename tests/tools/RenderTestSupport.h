@@ -116,7 +116,7 @@ struct ToolRun
 
 inline ToolRun runTool (const juce::StringArray& arguments, int timeoutMs = 120000)
 {
-    juce::StringArray command { QT_RENDER_TOOL };
+    juce::StringArray command { TAVRIN_RENDER_TOOL };
     command.addArray (arguments);
 
     ToolRun run;
