@@ -53,14 +53,18 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
     for (auto scale : { 0.6, 1.0, 1.5, 2.5 })
     {
         const auto w = juce::roundToInt (872 * scale) + 2 * border, h = juce::roundToInt (592 * scale) + titleBar + 2 * border;
-        XMoveResizeWindow (display, window, 0, 0, (unsigned int) w, (unsigned int) h);
-        XSync (display, False);
-
-        // Grown or shrunk, then drawn at the new size: two drawn pictures in a row agree.
+        // Grown or shrunk, then drawn at the new size: two drawn pictures in a row agree. A
+        // window the window manager is still placing may let the first request go, so it is
+        // asked again while the size is not there.
         juce::Image image, previous;
         juce::Rectangle<int> shown;
         for (const auto end = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < end;)
         {
+            if (std::abs (sizeOf (display, window).getWidth() - w) > 2)
+            {
+                XMoveResizeWindow (display, window, 0, 0, (unsigned int) w, (unsigned int) h);
+                XSync (display, False);
+            }
             screen::pump (100);
             shown = sizeOf (display, window);
             previous = image;

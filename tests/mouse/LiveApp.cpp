@@ -55,23 +55,30 @@ LiveApp::LiveApp()
     if (! waitFor ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
         return;
 
-    // The window frames the editor: a border all round and a title bar on top.
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (display, window, &attributes);
-    const auto border = (attributes.width - designWidth) / 2;
-    offset = { border, attributes.height - designHeight - border };
-    ready = border >= 0 && offset.y >= border && waitFor ([this] { return editorHasDrawn (editorPicture()); }, 20000);
-
     // In the top left corner the editor has the whole screen to grow into. The window manager
     // may still be placing the new window, so the move is asked for until it holds.
-    ready = ready && waitFor ([this]
+    if (! waitFor ([this]
+        {
+            if (windowOrigin().x < 10 && windowOrigin().y < 40)
+                return true;
+            XMoveWindow (display, window, 0, 0);
+            XSync (display, False);
+            return false;
+        }, 10000))
+        return;
+
+    // The window frames the editor: a border all round and a title bar on top. Measured once
+    // the window has kept its size for a moment, as a new window may still be settling.
+    juce::Rectangle<int> size;
+    waitFor ([this, &size]
     {
-        if (windowOrigin().x < 10 && windowOrigin().y < 40)
-            return true;
-        XMoveWindow (display, window, 0, 0);
-        XSync (display, False);
-        return false;
+        const auto before = size;
+        size = windowSize();
+        return size == before && size.getWidth() >= designWidth;
     }, 10000);
+    const auto border = (size.getWidth() - designWidth) / 2;
+    offset = { border, size.getHeight() - designHeight - border };
+    ready = border >= 0 && offset.y >= border && waitFor ([this] { return editorHasDrawn (editorPicture()); }, 20000);
 }
 
 LiveApp::~LiveApp()
