@@ -8,8 +8,8 @@
 namespace ambient
 {
 
-/** Passes another stream's reads through, calling progress after each one returns, so that
-    whoever watches a load can tell a slow file from one that has stopped answering. */
+/** Passes another stream's reads through, calling progress after each one that brings data,
+    so that whoever watches a load can tell a slow file from one that has stopped answering. */
 class ProgressInputStream : public juce::InputStream
 {
 public:
@@ -22,18 +22,18 @@ public:
     bool isExhausted() override               { return input->isExhausted(); }
     juce::int64 getPosition() override        { return input->getPosition(); }
 
+    /** Progress is data arriving: a reader that asks for nothing, over and over, gets nowhere. */
     int read (void* destination, int maxBytes) override
     {
         const auto n = input->read (destination, maxBytes);
-        progress();
+        if (n > 0)
+            progress();
         return n;
     }
 
     bool setPosition (juce::int64 position) override
     {
-        const auto moved = input->setPosition (position);
-        progress();
-        return moved;
+        return input->setPosition (position);
     }
 
 private:

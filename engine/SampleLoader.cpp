@@ -56,6 +56,10 @@ namespace
     // channels would hang the loader. No real recording comes near this many channels.
     constexpr unsigned int mostFileChannels = 64;
 
+    // Nor does any real recording have samples wider than 64 bits; a header claiming wider ones
+    // makes frames wider than those pieces as surely as thousands of channels do.
+    constexpr unsigned int widestFileSample = 64;
+
     // Even digital silence decodes to no more than about 280 frames per byte from JUCE's own
     // FLAC and Ogg writers, and about 1400 from FLAC's largest standard blocks.
     constexpr juce::int64 compressedFramesPerByte = 2048;
@@ -89,6 +93,7 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std:
 
     const auto reader = openReader (file, progress);
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > mostFileChannels
+        || reader->bitsPerSample > widestFileSample
         || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
         return nullptr;
 

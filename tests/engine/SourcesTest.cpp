@@ -833,6 +833,25 @@ namespace
         EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
     }
 
+    TEST_F (SourceFailures, AnAiffClaimingSamplesWiderThanAnyRecordingIsRefused)
+    {
+        // A damaged header, found by the fuzzer, claiming samples of 6208 bits: JUCE's AIFF
+        // reader then asked for nothing, over and over, for good.
+        const auto f = file ("wide.aiff");
+        juce::AiffAudioFormat aiff;
+        ASSERT_TRUE (writeAudio (aiff, f, 44100.0, 1, 16, 2000));
+        juce::MemoryBlock data;
+        ASSERT_TRUE (f.loadFileAsData (data));
+        auto* bytes = static_cast<juce::uint8*> (data.getData());
+        ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes + 12, 4), juce::String ("COMM"));
+        // After "COMM", its size, the channel count and the frame count: the sample width.
+        bytes[26] = 0x18;
+        bytes[27] = 0x40;
+        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+
+        EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+    }
+
     TEST_F (SourceFailures, ACompressedFileClaimingHoursDecodesToWhatItsBytesCanHold)
     {
         // FLAC's stream header says how many frames follow: here the 36-bit maximum, four days at
