@@ -39,6 +39,17 @@ namespace
                             : (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 1003.0 * t + 1.0));
     }
 
+    /** Damages a file where it lies: the change is handed the file's bytes. */
+    template <typename Change>
+    bool damage (const juce::File& file, Change&& change)
+    {
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return false;
+        change (static_cast<juce::uint8*> (data.getData()));
+        return file.replaceWithData (data.getData(), data.getSize());
+    }
+
     bool writeAudio (juce::AudioFormat& format, const juce::File& file, double rate, int channels, int bits,
                      int numSamples, int quality = 0)
     {
@@ -840,14 +851,13 @@ namespace
         const auto f = file ("wide.aiff");
         juce::AiffAudioFormat aiff;
         ASSERT_TRUE (writeAudio (aiff, f, 44100.0, 1, 16, 2000));
-        juce::MemoryBlock data;
-        ASSERT_TRUE (f.loadFileAsData (data));
-        auto* bytes = static_cast<juce::uint8*> (data.getData());
-        ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes + 12, 4), juce::String ("COMM"));
-        // After "COMM", its size, the channel count and the frame count: the sample width.
-        bytes[26] = 0x18;
-        bytes[27] = 0x40;
-        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+        ASSERT_TRUE (damage (f, [] (juce::uint8* bytes)
+        {
+            ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes + 12, 4), juce::String ("COMM"));
+            // After "COMM", its size, the channel count and the frame count: the sample width.
+            bytes[26] = 0x18;
+            bytes[27] = 0x40;
+        }));
 
         EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
     }
@@ -859,17 +869,15 @@ namespace
         const auto f = file ("endless.flac");
         juce::FlacAudioFormat flac;
         ASSERT_TRUE (writeAudio (flac, f, 192000.0, 2, 16, 300));
-
-        juce::MemoryBlock data;
-        ASSERT_TRUE (f.loadFileAsData (data));
-        auto* bytes = static_cast<juce::uint8*> (data.getData());
-        ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), juce::String ("fLaC"));
-        // The stream information follows "fLaC" and its 4-byte block header; the frame count is
-        // the low 4 bits of its 14th byte and the 4 bytes after it.
-        bytes[8 + 13] |= 0x0F;
-        for (int i = 14; i < 18; ++i)
-            bytes[8 + i] = 0xFF;
-        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+        ASSERT_TRUE (damage (f, [] (juce::uint8* bytes)
+        {
+            ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), juce::String ("fLaC"));
+            // The stream information follows "fLaC" and its 4-byte block header; the frame count
+            // is the low 4 bits of its 14th byte and the 4 bytes after it.
+            bytes[8 + 13] |= 0x0F;
+            for (int i = 14; i < 18; ++i)
+                bytes[8 + i] = 0xFF;
+        }));
 
         p->setSource (0, SourceId::file (f));
         settle();
