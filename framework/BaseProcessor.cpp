@@ -150,35 +150,34 @@ void BaseProcessor::refreshParameterValues() noexcept
                                     std::memory_order_relaxed);
 }
 
-const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
-{
-    const auto& all = getParameters();
-
-    for (int i = 0; i < all.size(); ++i)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
-
-        if (ranged == nullptr || ranged->getParameterID() != id)
-            continue;
-
-        const bool varied = i < zt::vary::maxParameters
-                         && dynamic_cast<juce::AudioParameterBool*> (ranged) == nullptr
-                         && dynamic_cast<juce::AudioParameterChoice*> (ranged) == nullptr;
-        return varied ? variedValues[(size_t) i].get() : rawValues[(size_t) i];
-    }
-
-    return nullptr;
-}
-
-zt::vary::NoteParameter BaseProcessor::noteParameter (const char* id) const
+int BaseProcessor::parameterIndex (const char* id) const
 {
     const auto& all = getParameters();
 
     for (int i = 0; i < all.size(); ++i)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]); ranged != nullptr && ranged->getParameterID() == id)
-            return { i, rawValues[(size_t) i] };
+            return i;
 
-    return {};
+    return -1;
+}
+
+const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
+{
+    const auto i = parameterIndex (id);
+    if (i < 0)
+        return nullptr;
+
+    auto* parameter = getParameters()[i];
+    const bool varied = i < zt::vary::maxParameters
+                     && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr
+                     && dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr;
+    return varied ? variedValues[(size_t) i].get() : rawValues[(size_t) i];
+}
+
+zt::vary::NoteParameter BaseProcessor::noteParameter (const char* id) const
+{
+    const auto i = parameterIndex (id);
+    return i >= 0 ? zt::vary::NoteParameter { i, rawValues[(size_t) i] } : zt::vary::NoteParameter {};
 }
 
 juce::String BaseProcessor::getPresetName() const

@@ -141,6 +141,9 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
+    /** The parameter's index in getParameters(), or -1 for an unknown ID. */
+    int parameterIndex (const char* id) const;
+
     juce::ValueTree copyLiveTree();
     void completeCopy (juce::ValueTree& copy);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);

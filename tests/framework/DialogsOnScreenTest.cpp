@@ -9,39 +9,13 @@
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+// Last: the X11 headers define names (None, Bool) that nothing after them may use.
+#include "../host/ScreenGrab.h"
 
 using namespace testing_support;
 
 namespace
 {
-
-bool windowManagerRuns()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-
-    bool found = false;
-    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != None)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
-                                &type, &format, &items, &remaining, &data) == Success)
-        {
-            found = items == 1;
-            if (data != nullptr)
-                XFree (data);
-        }
-    }
-    XCloseDisplay (display);
-    return found;
-}
 
 juce::AlertWindow* openAlertWindow()
 {
@@ -64,7 +38,7 @@ class OnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! windowManagerRuns())
+        if (! screen::windowManagerRuns())
         {
             TAVRIN_CANNOT_RUN ("no window manager on this display");
         }

@@ -36,6 +36,33 @@ inline juce::Image grab (::Window window, int w, int h)
     return image;
 }
 
+/** Whether a window manager runs on the display. */
+inline bool windowManagerRuns()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    bool found = false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                &type, &format, &items, &remaining, &data) == Success)
+        {
+            found = items == 1;
+            if (data != nullptr)
+                XFree (data);
+        }
+    }
+    XCloseDisplay (display);
+    return found;
+}
+
 /** Whether the editor in the area has drawn: a dark header band and lit panels below it. */
 inline bool editorHasDrawn (const juce::Image& image, juce::Rectangle<int> editor, double scale)
 {

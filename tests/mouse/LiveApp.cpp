@@ -11,19 +11,6 @@ namespace
 
 constexpr int designWidth = 872, designHeight = 592;
 
-/** The editor has drawn: a dark header band over lit panels. */
-bool editorHasDrawn (const juce::Image& image)
-{
-    if (! image.isValid() || image.getWidth() < designWidth / 2)
-        return false;
-    const auto header = image.getPixelAt (image.getWidth() / 3, 18).getPerceivedBrightness();
-    int lit = 0;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4)
-            lit += image.getPixelAt (x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
-    return header < 0.25f && lit > 20;
-}
-
 /** A window that is still being mapped, or has just gone, refuses to be read; that is a
     picture not taken, not a reason to end the process (Xlib's default). */
 int ignoreXErrors (Display*, XErrorEvent*)
@@ -33,18 +20,6 @@ int ignoreXErrors (Display*, XErrorEvent*)
 
 } // namespace
 
-bool waitFor (const std::function<bool()>& condition, int deadlineMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMilliseconds;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-        testing_support::pumpMessages (30);
-    }
-    return true;
-}
-
 LiveApp::LiveApp()
 {
     XSetErrorHandler (ignoreXErrors);
@@ -52,12 +27,12 @@ LiveApp::LiveApp()
     if (display == nullptr || ! app.start (juce::StringArray { TAVRIN_STANDALONE_APP }, 0))
         return;
 
-    if (! waitFor ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
+    if (! testing_support::waitUntil ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
         return;
 
     // In the top left corner the editor has the whole screen to grow into. The window manager
     // may still be placing the new window, so the move is asked for until it holds.
-    if (! waitFor ([this]
+    if (! testing_support::waitUntil ([this]
         {
             if (windowOrigin().x < 10 && windowOrigin().y < 40)
                 return true;
@@ -70,7 +45,7 @@ LiveApp::LiveApp()
     // The window frames the editor: a border all round and a title bar on top. Measured once
     // the window has kept its size for a moment, as a new window may still be settling.
     juce::Rectangle<int> size;
-    waitFor ([this, &size]
+    testing_support::waitUntil ([this, &size]
     {
         const auto before = size;
         size = windowSize();
@@ -78,7 +53,7 @@ LiveApp::LiveApp()
     }, 10000);
     const auto border = (size.getWidth() - designWidth) / 2;
     offset = { border, size.getHeight() - designHeight - border };
-    ready = border >= 0 && offset.y >= border && waitFor ([this] { return editorHasDrawn (editorPicture()); }, 20000);
+    ready = border >= 0 && offset.y >= border && testing_support::waitUntil ([this] { const auto picture = editorPicture(); return screen::editorHasDrawn (picture, picture.getBounds(), 1.0); }, 20000);
 }
 
 LiveApp::~LiveApp()

@@ -53,8 +53,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LiveApp)
 };
 
-/** Runs the message loop until the condition holds or the deadline passes; the condition's
-    last answer. */
-bool waitFor (const std::function<bool()>& condition, int deadlineMilliseconds = 10000);
-
 } // namespace mouse

@@ -4,13 +4,13 @@
 // each state it could be in) and in the state the application saves when its window closes.
 
 #include "LiveApp.h"
-#include "../host/ScreenGrab.h"
 #include "Pointer.h"
 #include "editor/VelundeEditor.h"
 #include "kit/Properties.h"
 #include "../support/TestHelpers.h"
 
-#include <X11/Xatom.h>
+// Last: the X11 headers define names (None, Bool) that nothing after them may use.
+#include "../host/ScreenGrab.h"
 
 using namespace testing_support;
 
@@ -19,24 +19,6 @@ namespace
 
 constexpr int designWidth = 872, designHeight = 592;
 const juce::Point<int> away { 2380, 1580 };   // off the window, on the bare desktop
-
-bool windowManagerRuns()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
-                                           &type, &format, &items, &remaining, &data) == Success && items == 1;
-    if (data != nullptr)
-        XFree (data);
-    XCloseDisplay (display);
-    return found;
-}
 
 /** The places a test looks at: controls, never the animated views between them. */
 using Area = juce::RectangleList<int>;
@@ -155,7 +137,7 @@ class RealMouse : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (windowManagerRuns()) << "these tests need a window manager on the display (scripts/test.sh starts one)";
+        ASSERT_TRUE (screen::windowManagerRuns()) << "these tests need a window manager on the display (scripts/test.sh starts one)";
         ASSERT_TRUE (mouse::pointerAvailable()) << "these tests need xdotool on the display";
         mouse::moveTo (away);
         app = std::make_unique<mouse::LiveApp>();
@@ -163,7 +145,7 @@ protected:
         // A window that has just appeared may still be settling: take the first picture once
         // two in a row agree on the knobs.
         juce::Image last;
-        mouse::waitFor ([&]
+        waitUntil ([&]
         {
             auto now = app->editorPicture();
             const auto same = last.isValid() && differing (now, last, model.allKnobs()) == 0;
@@ -201,7 +183,7 @@ protected:
     /** Waits until the area of the window looks most like candidate `which` of the list. */
     bool shows (size_t which, const std::vector<juce::Image>& candidates, const Area& area)
     {
-        return kept (mouse::waitFor ([&] { return nearest (app->editorPicture(), candidates, area) == which; }));
+        return kept (waitUntil ([&] { return nearest (app->editorPicture(), candidates, area) == which; }));
     }
 
     /** Waits until the area of the window differs from the picture by at least a few pixels (or
@@ -211,7 +193,7 @@ protected:
         // A glyph may be drawn a pixel off after the same text was drawn elsewhere meanwhile
         // (JUCE's glyph cache): a one-percent share of the area is still "the same".
         const auto tolerance = changed ? 30 : juce::jmax (30, pixelsOf (area) / 100);
-        return kept (mouse::waitFor ([&] { return (differing (app->editorPicture(), picture, area) > tolerance) == changed; }));
+        return kept (waitUntil ([&] { return (differing (app->editorPicture(), picture, area) > tolerance) == changed; }));
     }
 
     Saved quit()
@@ -350,7 +332,7 @@ TEST_F (RealMouse, RandomThenUndoThenRedoFromTheHeader)
     mouse::click (centreOf (model.editor->randomBar.random));
     mouse::moveTo (away);
     ASSERT_TRUE (differsFrom (start, knobs)) << "Random moves the knobs";
-    ASSERT_TRUE (mouse::waitFor ([&] { const auto a = app->editorPicture(); pumpMessages (300); return differing (a, app->editorPicture(), knobs) == 0; }));
+    ASSERT_TRUE (waitUntil ([&] { const auto a = app->editorPicture(); pumpMessages (300); return differing (a, app->editorPicture(), knobs) == 0; }));
     const auto randomised = app->editorPicture();
 
     mouse::click (centreOf (model.editor->randomBar.undo));
@@ -445,7 +427,7 @@ TEST_F (RealMouse, MenusOpenWhereTheyAreClickedAndCloseOnEscape)
 
         const auto button = model.boundsOf (*opener);
         mouse::click (onScreen (button.getCentre()));
-        ASSERT_TRUE (kept (mouse::waitFor ([&] { return menu().getHeight() > 40; }))) << opener->getName();
+        ASSERT_TRUE (kept (waitUntil ([&] { return menu().getHeight() > 40; }))) << opener->getName();
         pumpMessages (200);
 
         // The menu hangs from the button it was opened from, starting within its width.
@@ -454,7 +436,7 @@ TEST_F (RealMouse, MenusOpenWhereTheyAreClickedAndCloseOnEscape)
         EXPECT_LT (std::abs (shown.getY() - button.getBottom()), 24) << shown.toString() << " / " << button.toString();
 
         mouse::key ("Escape");
-        EXPECT_TRUE (kept (mouse::waitFor ([&] { return menu().isEmpty(); }))) << "Escape closes the menu";
+        EXPECT_TRUE (kept (waitUntil ([&] { return menu().isEmpty(); }))) << "Escape closes the menu";
         mouse::moveTo (away);
     }
     EXPECT_TRUE (app->isRunning());
@@ -479,7 +461,7 @@ TEST_F (RealMouse, TheCornerResizesWithinItsLimitsAtAFixedRatio)
         const auto from = corner();
         mouse::drag (from, c.to);
         mouse::moveTo (away);
-        ASSERT_TRUE (mouse::waitFor ([&] { return app->editorOnScreen().getBottomRight() != from + juce::Point<int> (4, 4); }));
+        ASSERT_TRUE (waitUntil ([&] { return app->editorOnScreen().getBottomRight() != from + juce::Point<int> (4, 4); }));
         pumpMessages (300);
         const auto s = scale();
         EXPECT_GE (s, c.low) << c.to.toString();
