@@ -30,27 +30,37 @@ LiveApp::LiveApp()
     if (! testing_support::waitUntil ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
         return;
 
-    // In the top left corner the editor has the whole screen to grow into. The window manager
-    // may still be placing the new window, so the move is asked for until it holds.
-    if (! testing_support::waitUntil ([this]
+    // A new window settles for a while: the application sizes it, gives it its resizable border
+    // and may centre it again after it is shown. Only a window that has kept its place and its
+    // size for a moment is measured.
+    auto hasSettled = [this, last = std::pair<juce::Point<int>, juce::Rectangle<int>>(), since = juce::uint32()] () mutable
+    {
+        const auto now = std::make_pair (windowOrigin(), windowSize());
+        const auto time = juce::Time::getMillisecondCounter();
+        if (now != last)
+        {
+            last = now;
+            since = time;
+        }
+        return time - since >= 400 && now.second.getWidth() >= designWidth;
+    };
+    if (! testing_support::waitUntil (hasSettled, 15000))
+        return;
+
+    // In the top left corner the editor has the whole screen to grow into. The move is asked for
+    // until the window has settled there.
+    if (! testing_support::waitUntil ([this, &hasSettled]
         {
             if (windowOrigin().x < 10 && windowOrigin().y < 40)
-                return true;
+                return hasSettled();
             XMoveWindow (display, window, 0, 0);
             XSync (display, False);
             return false;
-        }, 10000))
+        }, 15000))
         return;
 
-    // The window frames the editor: a border all round and a title bar on top. Measured once
-    // the window has kept its size for a moment, as a new window may still be settling.
-    juce::Rectangle<int> size;
-    testing_support::waitUntil ([this, &size]
-    {
-        const auto before = size;
-        size = windowSize();
-        return size == before && size.getWidth() >= designWidth;
-    }, 10000);
+    // The window frames the editor: a border all round and a title bar on top.
+    const auto size = windowSize();
     const auto border = (size.getWidth() - designWidth) / 2;
     offset = { border, size.getHeight() - designHeight - border };
     ready = border >= 0 && offset.y >= border && testing_support::waitUntil ([this] { const auto picture = editorPicture(); return screen::editorHasDrawn (picture, picture.getBounds(), 1.0); }, 20000);
