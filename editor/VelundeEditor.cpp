@@ -10,11 +10,6 @@
 namespace velunde
 {
 
-juce::AudioProcessorEditor* VelundeProcessor::createEditor()
-{
-    return new VelundeEditor (*this);
-}
-
 namespace
 {
 const juce::String placeholder = "Drop audio here or click to load";

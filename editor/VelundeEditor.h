@@ -26,6 +26,9 @@ class VelundeEditor : public ambient::EditorBase,
 
 public:
     explicit VelundeEditor (VelundeProcessor& processor);
+
+    /** The factory the plug-in hands its processor. */
+    static juce::AudioProcessorEditor* create (VelundeProcessor& processor) { return new VelundeEditor (processor); }
     ~VelundeEditor() override;
 
     const zt::layout::Result& layoutResult() const override { return layout; }

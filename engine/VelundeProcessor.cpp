@@ -35,8 +35,9 @@ namespace
     }
 }
 
-VelundeProcessor::VelundeProcessor()
-    : BaseProcessor ({ JucePlugin_Name, "Velunde" }, createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
+VelundeProcessor::VelundeProcessor (EditorFactory factory)
+    : BaseProcessor ({ TAVRIN_PRODUCT_NAME, "Velunde" }, createParameterLayout(), TAVRIN_DESCRIPTION, productAccent, factoryPrograms(), tailSeconds),
+      editorFactory (std::move (factory))
 {
     for (auto& v : voices)
     {
@@ -85,6 +86,11 @@ VelundeProcessor::~VelundeProcessor()
     *aliveToken = false;
     aliveToken.reset();
     stopTimer();
+}
+
+juce::AudioProcessorEditor* VelundeProcessor::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : BaseProcessor::createEditor();
 }
 
 void VelundeProcessor::timerCallback()

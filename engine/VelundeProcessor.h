@@ -9,6 +9,8 @@
 #include "engine/Voice.h"
 #include "framework/BaseProcessor.h"
 
+#include <functional>
+
 namespace velunde
 {
 
@@ -21,13 +23,16 @@ public:
     static constexpr int numVoices = 16;
     static constexpr int numLayers = 2;
 
-    VelundeProcessor();
+    /** Makes the instrument's window. The plug-in hands one in; the engine knows no editor. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (VelundeProcessor&)>;
+
+    explicit VelundeProcessor (EditorFactory editorFactory = {});
     ~VelundeProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void reset() override;
 
-    /** The instrument's own window; defined with the editor, so the engine stays free of it. */
+    /** The factory's window, or the family's generic editor for a processor made without one. */
     juce::AudioProcessorEditor* createEditor() override;
 
     //==============================================================================
@@ -120,6 +125,7 @@ private:
     void applySource (int layer);
 
     //==============================================================================
+    const EditorFactory editorFactory;
     std::array<const std::atomic<float>*, parameterCount> cells {};
 
     VoiceContext context;

@@ -109,7 +109,8 @@ add_custom_command(OUTPUT ${asset_sources} ${TAVRIN_ASSET_CODE_DIR}/QuorvelleAss
 add_library(QuorvelleAssets STATIC ${asset_sources} ${TAVRIN_ASSET_CODE_DIR}/QuorvelleAssets.h)
 target_include_directories(QuorvelleAssets INTERFACE ${TAVRIN_ASSET_CODE_DIR})
 target_compile_features(QuorvelleAssets PRIVATE cxx_std_17)
-set_target_properties(QuorvelleAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(QuorvelleAssets PROPERTIES POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 # Tests hold the normal build to the embedded fonts; a build without them still passes
 # its fallback tests.

@@ -337,7 +337,7 @@ TEST (GenericShell, GridOfEveryParameter)
 TEST (EditorLifetime, OpenedAndClosedWhileAudioRenders)
 {
     ScopedTemporaryHome home;
-    velunde::VelundeProcessor processor;
+    velunde::VelundeProcessor processor { velunde::VelundeEditor::create };
     processor.prepareToPlay (48000.0, 128);
 
     // With Vary depths every note draws on the audio thread, and the open editor shows the draws.

@@ -8,7 +8,7 @@ set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
 tavrin_strict_warnings(${TAVRIN_FUZZ_TARGETS} ${TAVRIN_FUZZ_SUPPORT} ${TAVRIN_FUZZ_SEEDS})
 
 add_library(quorvelle_fuzz_support STATIC ${TAVRIN_FUZZ_SUPPORT})
-tavrin_use_shared_code(quorvelle_fuzz_support)
+tavrin_use_layers(quorvelle_fuzz_support velunde_engine)
 
 foreach(source ${TAVRIN_FUZZ_TARGETS})
     # StateFuzz.cpp becomes fuzz_state, whose corpus folder is "state".
@@ -16,12 +16,12 @@ foreach(source ${TAVRIN_FUZZ_TARGETS})
     string(REGEX REPLACE "Fuzz$" "" name ${stem})
     string(TOLOWER ${name} name)
     add_executable(fuzz_${name} ${source})
-    tavrin_use_shared_code(fuzz_${name})
+    tavrin_use_layers(fuzz_${name})
     target_link_libraries(fuzz_${name} PRIVATE quorvelle_fuzz_support)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endforeach()
 
 add_executable(fuzz_seeds ${TAVRIN_FUZZ_SEEDS})
-tavrin_use_shared_code(fuzz_seeds)
+tavrin_use_layers(fuzz_seeds)
 target_link_libraries(fuzz_seeds PRIVATE quorvelle_fuzz_support)
 target_compile_definitions(fuzz_seeds PRIVATE TAVRIN_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")

@@ -1,4 +1,5 @@
 #include "tools/render/RenderCommand.h"
+#include "editor/VelundeEditor.h"
 #include "tools/render/EditorSnapshot.h"
 #include "tools/render/FileCommit.h"
 #include "tools/render/SoundSetup.h"
@@ -30,7 +31,7 @@ namespace
             if (const auto writable = checkOutputs(); writable.failed())
                 return fail (writable);
 
-            velunde::VelundeProcessor processor;
+            velunde::VelundeProcessor processor { velunde::VelundeEditor::create };
 
             if (options.listPrograms || options.listParameters)
             {

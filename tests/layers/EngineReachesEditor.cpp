@@ -1,0 +1,2 @@
+// The engine knows no editor: this include must not compile.
+#include "editor/VelundeEditor.h"
