@@ -32,6 +32,29 @@ namespace
         const auto v = (float) (double) child[valueProperty];
         return std::isfinite (v) ? std::optional<float> (v) : std::nullopt;
     }
+
+    /** The plain value to save for a parameter: one that a restore sets exactly. A skewed
+        range's conversions to and from 0..1 do not quite undo each other in float, so the live
+        value can restore a few steps away, and saving again would write another number.
+        Converting back and forth moves it one way, both conversions being monotonic, until it
+        settles on a value that comes back as itself; the bound holds should a maths library's
+        rounding not be monotonic. */
+    float restorablePlainValue (const juce::RangedAudioParameter& parameter)
+    {
+        auto plain = parameter.convertFrom0to1 (parameter.getValue());
+
+        for (int step = 0; step < 64; ++step)
+        {
+            const auto restored = parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
+
+            if (restored == plain)
+                break;
+
+            plain = restored;
+        }
+
+        return plain;
+    }
 }
 
 bool isNoteOn (const juce::uint8* data, int size) noexcept
@@ -269,10 +292,11 @@ void BaseProcessor::completeCopy (juce::ValueTree& copy)
 {
     // A restored tree keeps what it was given: a value outside a parameter's range, none where
     // the parameter already stood at it, an ID twice. What is saved must be what plays, so a
-    // project sounds the same in a version whose ranges or defaults differ.
+    // project sounds the same in a version whose ranges or defaults differ, and saves again as
+    // the same bytes once restored.
     for (auto child : copy)
         if (auto* parameter = parameters.getParameter (child[idProperty].toString()))
-            child.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+            child.setProperty (valueProperty, (double) restorablePlainValue (*parameter), nullptr);
 
     if (auto old = copy.getChildWithName (extraType); old.isValid())
         copy.removeChild (old, nullptr);
