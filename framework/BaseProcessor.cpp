@@ -55,6 +55,27 @@ namespace
 
         return plain;
     }
+    /** Channels without an input are cleared; a mono input plays on both sides. */
+    void fitChannelsToInputs (juce::AudioBuffer<float>& buffer, int inputs)
+    {
+        const auto channels = buffer.getNumChannels();
+
+        if (inputs == 1 && channels > 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            for (int ch = inputs; ch < channels; ++ch)
+                buffer.clear (ch, 0, buffer.getNumSamples());
+    }
+
+    bool holdsNoteOn (const juce::MidiBuffer& midi) noexcept
+    {
+        // The raw bytes are read: building a MidiMessage of a long SysEx event would allocate.
+        for (const auto metadata : midi)
+            if (isNoteOn (metadata.data, metadata.numBytes))
+                return true;
+
+        return false;
+    }
 }
 
 bool isNoteOn (const juce::uint8* data, int size) noexcept
@@ -75,9 +96,9 @@ BaseProcessor::BaseProcessor (Product productIdentity,
                               std::vector<FactoryPreset> factoryPresets,
                               double tailLengthSeconds)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      varySeed (seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
       product (std::move (productIdentity)),
       parameters (*this, nullptr, stateType, std::move (layout)),
+      valueCells (parameters, varyModel, seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
       description (std::move (descriptionText)),
       accentColour (accent),
       programs (withInitProgram (std::move (factoryPresets))),
@@ -87,19 +108,6 @@ BaseProcessor::BaseProcessor (Product productIdentity,
     excludeFromRandom ({ "output", "gain", "volume", "mix" });
     parameters.state.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
     varyModel.bind (*this);
-
-    const auto& all = getParameters();
-    rawValues.reserve ((size_t) all.size());
-    variedValues.reserve ((size_t) all.size());
-
-    for (auto* p : all)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        rawValues.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
-
-        const auto initial = rawValues.back() != nullptr ? rawValues.back()->load() : 0.0f;
-        variedValues.push_back (std::make_unique<std::atomic<float>> (initial));
-    }
 }
 
 BaseProcessor::~BaseProcessor()
@@ -130,36 +138,15 @@ bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    fitChannelsToInputs (buffer, getTotalNumInputChannels());
 
-    const auto inputs = getTotalNumInputChannels();
-    const auto channels = buffer.getNumChannels();
-
-    if (inputs == 1 && channels > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    else
-        for (int ch = inputs; ch < channels; ++ch)
-            buffer.clear (ch, 0, buffer.getNumSamples());
-
-    if (channels < 2)
+    if (buffer.getNumChannels() < 2)
         return;
 
     if (varyModel.activeCount() == 0)
-    {
-        liveDraw.offsets.fill (0.0f);
-    }
-    else
-    {
-        // The raw bytes are read: building a MidiMessage of a long SysEx event would allocate.
-        for (const auto metadata : midi)
-        {
-            if (isNoteOn (metadata.data, metadata.numBytes))
-            {
-                varyModel.draw (liveDraw, varySeed);
-                varyModel.setLastDraw (liveDraw);
-                break;
-            }
-        }
-    }
+        valueCells.clearDraw();
+    else if (holdsNoteOn (midi))
+        valueCells.newDraw();
 
     refreshParameterValues();
     renderBlock (buffer, midi);
@@ -167,40 +154,17 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void BaseProcessor::refreshParameterValues() noexcept
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        if (rawValues[i] != nullptr)
-            variedValues[i]->store (varyModel.apply ((int) i, rawValues[i]->load (std::memory_order_relaxed), liveDraw),
-                                    std::memory_order_relaxed);
-}
-
-int BaseProcessor::parameterIndex (const char* id) const
-{
-    const auto& all = getParameters();
-
-    for (int i = 0; i < all.size(); ++i)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]); ranged != nullptr && ranged->getParameterID() == id)
-            return i;
-
-    return -1;
+    valueCells.refresh();
 }
 
 const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
 {
-    const auto i = parameterIndex (id);
-    if (i < 0)
-        return nullptr;
-
-    auto* parameter = getParameters()[i];
-    const bool varied = i < zt::vary::maxParameters
-                     && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr
-                     && dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr;
-    return varied ? variedValues[(size_t) i].get() : rawValues[(size_t) i];
+    return valueCells.value (id);
 }
 
 zt::vary::NoteParameter BaseProcessor::noteParameter (const char* id) const
 {
-    const auto i = parameterIndex (id);
-    return i >= 0 ? zt::vary::NoteParameter { i, rawValues[(size_t) i] } : zt::vary::NoteParameter {};
+    return valueCells.noteParameter (id);
 }
 
 juce::String BaseProcessor::getPresetName() const
@@ -217,7 +181,7 @@ void BaseProcessor::setPresetName (const juce::String& name)
 
 void BaseProcessor::setSeed (juce::uint32 seed)
 {
-    varySeed = seed != 0 ? seed : 0x9E3779B9u;
+    valueCells.setSeed (seed);
     random.setSeed ((juce::int64) seed);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "framework/FactoryPreset.h"
+#include "framework/ParameterCells.h"
 #include "framework/PresetFolders.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <memory>
 #include <set>
 
 namespace ambient
@@ -14,8 +14,9 @@ namespace ambient
 
 /** The audio-processor base shared by the family's products.
 
-    Owns the parameter tree, programs, state, undo history, Random amount and Vary.
-    A product supplies its layout, factory presets and rendering, and overrides the hooks.
+    Owns the parameter tree, programs, state, undo history, Random amount and Vary, and joins
+    the objects that keep them to the host's calls and the product's hooks. A product supplies
+    its layout, factory presets and rendering, and overrides the hooks.
 */
 class BaseProcessor : public juce::AudioProcessor,
                       public juce::ChangeBroadcaster
@@ -141,22 +142,15 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
-    /** The parameter's index in getParameters(), or -1 for an unknown ID. */
-    int parameterIndex (const char* id) const;
-
     juce::ValueTree copyLiveTree();
     void completeCopy (juce::ValueTree& copy);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
     void resetHistoryToCurrentSound();
 
     zt::vary::Model varyModel;
-    zt::vary::Draw liveDraw;
-    juce::uint32 varySeed = 0;
-    std::vector<std::atomic<float>*> rawValues;
-    std::vector<std::unique_ptr<std::atomic<float>>> variedValues;
-
     const Product product;
     juce::AudioProcessorValueTreeState parameters;
+    ParameterCells valueCells;
     juce::String description;
     juce::uint32 accentColour;
     std::vector<FactoryPreset> programs;
