@@ -99,6 +99,7 @@ BaseProcessor::BaseProcessor (Product productIdentity,
       product (std::move (productIdentity)),
       parameters (*this, nullptr, stateType, std::move (layout)),
       valueCells (parameters, varyModel, seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
+      liveTree (parameters),
       description (std::move (descriptionText)),
       accentColour (accent),
       programs (withInitProgram (std::move (factoryPresets))),
@@ -106,7 +107,7 @@ BaseProcessor::BaseProcessor (Product productIdentity,
 {
     random.setSeedRandomly();
     excludeFromRandom ({ "output", "gain", "volume", "mix" });
-    parameters.state.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+    liveTree.setProperty (randomAmountProperty, (double) defaultRandomAmount);
     varyModel.bind (*this);
 }
 
@@ -199,15 +200,13 @@ bool BaseProcessor::isRandomizable (const juce::String& id) const
 
 float BaseProcessor::getRandomAmount() const
 {
-    const juce::ScopedLock sl (liveTreeLock);
-    const auto amount = (float) (double) parameters.state.getProperty (randomAmountProperty, (double) defaultRandomAmount);
+    const auto amount = (float) (double) liveTree.getProperty (randomAmountProperty, (double) defaultRandomAmount);
     return std::isfinite (amount) ? juce::jlimit (0.0f, 1.0f, amount) : defaultRandomAmount;
 }
 
 void BaseProcessor::setRandomAmount (float amount)
 {
-    const juce::ScopedLock sl (liveTreeLock);
-    parameters.state.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount), nullptr);
+    liveTree.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount));
 }
 
 //==============================================================================
@@ -272,16 +271,9 @@ void BaseProcessor::completeCopy (juce::ValueTree& copy)
     varyModel.write (copy);
 }
 
-juce::ValueTree BaseProcessor::copyLiveTree()
-{
-    // Copying flushes the parameters into the live tree first, on whichever thread asks.
-    const juce::ScopedLock sl (liveTreeLock);
-    return parameters.copyState();
-}
-
 juce::ValueTree BaseProcessor::captureState()
 {
-    auto tree = copyLiveTree();
+    auto tree = liveTree.copy();
     tree.removeProperty (randomAmountProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     completeCopy (tree);
@@ -316,7 +308,7 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = copyLiveTree();
+    auto tree = liveTree.copy();
     tree.setProperty (presetProperty, currentProgram.load(), nullptr);
     tree.setProperty (presetNameProperty, getPresetName(), nullptr);
     completeCopy (tree);
@@ -359,10 +351,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto extra = tree.getChildWithName (extraType);
     const auto vary = tree.getChildWithName (zt::vary::Model::nodeType);
 
-    {
-        const juce::ScopedLock sl (liveTreeLock);
-        parameters.replaceState (tree);
-    }
+    liveTree.replace (tree);
 
     for (auto* ranged : missing)
         if (ranged->getValue() != ranged->getDefaultValue())

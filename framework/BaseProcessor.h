@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/FactoryPreset.h"
+#include "framework/LiveTree.h"
 #include "framework/ParameterCells.h"
 #include "framework/PresetFolders.h"
 #include "framework/UndoHistory.h"
@@ -142,7 +143,6 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
-    juce::ValueTree copyLiveTree();
     void completeCopy (juce::ValueTree& copy);
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
     void resetHistoryToCurrentSound();
@@ -151,6 +151,7 @@ private:
     const Product product;
     juce::AudioProcessorValueTreeState parameters;
     ParameterCells valueCells;
+    LiveTree liveTree;
     juce::String description;
     juce::uint32 accentColour;
     std::vector<FactoryPreset> programs;
@@ -161,10 +162,6 @@ private:
     UndoHistory history;
     juce::Random random;
     mutable juce::CriticalSection textLock;
-    // The live parameter tree is replaced by restores and copied (which writes the parameters
-    // into it) by saves on a host's thread, while the message thread reads and writes its own
-    // properties (the Random amount): all of them hold this. JUCE guards the rest inside.
-    mutable juce::CriticalSection liveTreeLock;
     std::atomic<bool> historyResetPending { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
