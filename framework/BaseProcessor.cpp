@@ -14,47 +14,12 @@ const juce::Identifier BaseProcessor::extraType { "EXTRA" };
 
 namespace
 {
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-
     std::vector<FactoryPreset> withInitProgram (std::vector<FactoryPreset> factory)
     {
         factory.insert (factory.begin(), FactoryPreset { "Init", {} });
         return factory;
     }
 
-    /** A plain value usable for a parameter, or nothing when the tree holds garbage. */
-    std::optional<float> finiteValue (const juce::ValueTree& child)
-    {
-        if (! child.isValid() || ! child.hasProperty (valueProperty))
-            return std::nullopt;
-
-        const auto v = (float) (double) child[valueProperty];
-        return std::isfinite (v) ? std::optional<float> (v) : std::nullopt;
-    }
-
-    /** The plain value to save for a parameter: one that a restore sets exactly. A skewed
-        range's conversions to and from 0..1 do not quite undo each other in float, so the live
-        value can restore a few steps away, and saving again would write another number.
-        Converting back and forth moves it one way, both conversions being monotonic, until it
-        settles on a value that comes back as itself; the bound holds should a maths library's
-        rounding not be monotonic. */
-    float restorablePlainValue (const juce::RangedAudioParameter& parameter)
-    {
-        auto plain = parameter.convertFrom0to1 (parameter.getValue());
-
-        for (int step = 0; step < 64; ++step)
-        {
-            const auto restored = parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
-
-            if (restored == plain)
-                break;
-
-            plain = restored;
-        }
-
-        return plain;
-    }
     /** Channels without an input are cleared; a mono input plays on both sides. */
     void fitChannelsToInputs (juce::AudioBuffer<float>& buffer, int inputs)
     {
@@ -75,6 +40,23 @@ namespace
                 return true;
 
         return false;
+    }
+
+    juce::ValueTree restorableTree (const juce::ValueTree& parsed)
+    {
+        // Rebuilt under our own type so a differently cased root cannot rename the live tree;
+        // children with unusable values are dropped and so fall back to their defaults.
+        juce::ValueTree tree (BaseProcessor::stateType);
+        tree.copyPropertiesFrom (parsed, nullptr);
+
+        for (const auto& child : parsed)
+            if (ParameterState::isUsable (child))
+                tree.appendChild (child.createCopy(), nullptr);
+
+        if (! tree.hasProperty (BaseProcessor::randomAmountProperty))
+            tree.setProperty (BaseProcessor::randomAmountProperty, (double) BaseProcessor::defaultRandomAmount, nullptr);
+
+        return tree;
     }
 }
 
@@ -100,6 +82,7 @@ BaseProcessor::BaseProcessor (Product productIdentity,
       parameters (*this, nullptr, stateType, std::move (layout)),
       valueCells (parameters, varyModel, seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
       liveTree (parameters),
+      parameterState (parameters),
       description (std::move (descriptionText)),
       accentColour (accent),
       programs (withInitProgram (std::move (factoryPresets))),
@@ -253,13 +236,7 @@ void BaseProcessor::setCurrentProgram (int index)
 //==============================================================================
 void BaseProcessor::completeCopy (juce::ValueTree& copy)
 {
-    // A restored tree keeps what it was given: a value outside a parameter's range, none where
-    // the parameter already stood at it, an ID twice. What is saved must be what plays, so a
-    // project sounds the same in a version whose ranges or defaults differ, and saves again as
-    // the same bytes once restored.
-    for (auto child : copy)
-        if (auto* parameter = parameters.getParameter (child[idProperty].toString()))
-            child.setProperty (valueProperty, (double) restorablePlainValue (*parameter), nullptr);
+    parameterState.writeValues (copy);
 
     if (auto old = copy.getChildWithName (extraType); old.isValid())
         copy.removeChild (old, nullptr);
@@ -280,28 +257,9 @@ juce::ValueTree BaseProcessor::captureState()
     return tree;
 }
 
-void BaseProcessor::setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    const auto& range = parameter.getNormalisableRange();
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    parameter.endChangeGesture();
-}
-
 void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 {
-    for (auto* p : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
-
-        if (const auto value = finiteValue (snapshot.getChildWithProperty (idProperty, ranged->getParameterID())))
-            setParameterPlain (*ranged, *value);
-        else if (ranged->getValue() != ranged->getDefaultValue())
-            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
-    }
-
+    parameterState.apply (snapshot);
     readExtraState (snapshot.getChildWithName (extraType));
     varyModel.read (snapshot.getChildWithName (zt::vary::Model::nodeType));
 }
@@ -324,25 +282,8 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    // Rebuilt under our own type so a differently cased root cannot rename the live tree;
-    // children with unusable values are dropped and so fall back to their defaults below.
-    const auto parsed = stateTreeFromXml (*xml);
-    juce::ValueTree tree (stateType);
-    tree.copyPropertiesFrom (parsed, nullptr);
-
-    for (const auto& child : parsed)
-        if (! child.hasProperty (idProperty) || finiteValue (child).has_value())
-            tree.appendChild (child.createCopy(), nullptr);
-
-    std::vector<juce::RangedAudioParameter*> missing;
-
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (! tree.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
-                missing.push_back (ranged);
-
-    if (! tree.hasProperty (randomAmountProperty))
-        tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+    const auto tree = restorableTree (stateTreeFromXml (*xml));
+    const auto missing = parameterState.missingFrom (tree);
 
     // Everything is read before the tree goes live: from then on the message thread may
     // change its properties while this runs on a host's thread.
@@ -353,15 +294,18 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     liveTree.replace (tree);
 
-    for (auto* ranged : missing)
-        if (ranged->getValue() != ranged->getDefaultValue())
-            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+    for (auto* parameter : missing)
+        ParameterState::resetToDefault (*parameter);
 
     currentProgram = program;
     setPresetName (name);
     readExtraState (extra);
     varyModel.read (vary);
+    resetHistoryOnMessageThread();
+}
 
+void BaseProcessor::resetHistoryOnMessageThread()
+{
     // One pending reset serves any number of restores that arrive before it runs.
     if (historyResetPending.exchange (true))
         return;

@@ -3,6 +3,7 @@
 #include "framework/FactoryPreset.h"
 #include "framework/LiveTree.h"
 #include "framework/ParameterCells.h"
+#include "framework/ParameterState.h"
 #include "framework/PresetFolders.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
@@ -144,7 +145,7 @@ protected:
 
 private:
     void completeCopy (juce::ValueTree& copy);
-    void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
+    void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();
 
     zt::vary::Model varyModel;
@@ -152,6 +153,7 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     ParameterCells valueCells;
     LiveTree liveTree;
+    ParameterState parameterState;
     juce::String description;
     juce::uint32 accentColour;
     std::vector<FactoryPreset> programs;
