@@ -14,12 +14,6 @@ const juce::Identifier BaseProcessor::extraType { "EXTRA" };
 
 namespace
 {
-    std::vector<FactoryPreset> withInitProgram (std::vector<FactoryPreset> factory)
-    {
-        factory.insert (factory.begin(), FactoryPreset { "Init", {} });
-        return factory;
-    }
-
     /** Channels without an input are cleared; a mono input plays on both sides. */
     void fitChannelsToInputs (juce::AudioBuffer<float>& buffer, int inputs)
     {
@@ -85,7 +79,7 @@ BaseProcessor::BaseProcessor (Product productIdentity,
       parameterState (parameters),
       description (std::move (descriptionText)),
       accentColour (accent),
-      programs (withInitProgram (std::move (factoryPresets))),
+      programs (std::move (factoryPresets)),
       tailLength (tailLengthSeconds)
 {
     random.setSeedRandomly();
@@ -195,37 +189,19 @@ void BaseProcessor::setRandomAmount (float amount)
 //==============================================================================
 const juce::String BaseProcessor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, (int) programs.size()) ? programs[(size_t) index].name : juce::String();
+    return programs.getName (index);
 }
 
 void BaseProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, (int) programs.size()))
+    if (! programs.contains (index))
         return;
 
     performUndoableStep ([this, index]
     {
-        currentProgram = index;
-        const auto& program = programs[(size_t) index];
-        setPresetName (program.name);
-
-        for (auto* p : getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-            if (ranged == nullptr)
-                continue;
-
-            auto target = ranged->getDefaultValue();
-
-            for (const auto& [id, value] : program.values)
-                if (id == ranged->getParameterID())
-                    target = ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue (value));
-
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (target);
-            ranged->endChangeGesture();
-        }
-
+        programs.setCurrent (index);
+        setPresetName (programs.getName (index));
+        programs.setParameters (index, getParameters());
         loadProgramExtra (index);
         varyModel.read ({});
     });
@@ -267,7 +243,7 @@ void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = liveTree.copy();
-    tree.setProperty (presetProperty, currentProgram.load(), nullptr);
+    tree.setProperty (presetProperty, programs.getCurrent(), nullptr);
     tree.setProperty (presetNameProperty, getPresetName(), nullptr);
     completeCopy (tree);
 
@@ -287,7 +263,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Everything is read before the tree goes live: from then on the message thread may
     // change its properties while this runs on a host's thread.
-    const auto program = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
+    const auto program = programs.nearest ((int) tree.getProperty (presetProperty, 0));
     const auto name = tree.getProperty (presetNameProperty, "Init").toString();
     const auto extra = tree.getChildWithName (extraType);
     const auto vary = tree.getChildWithName (zt::vary::Model::nodeType);
@@ -297,7 +273,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto* parameter : missing)
         ParameterState::resetToDefault (*parameter);
 
-    currentProgram = program;
+    programs.setCurrent (program);
     setPresetName (name);
     readExtraState (extra);
     varyModel.read (vary);

@@ -5,6 +5,7 @@
 #include "framework/ParameterCells.h"
 #include "framework/ParameterState.h"
 #include "framework/PresetFolders.h"
+#include "framework/Programs.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
 
@@ -52,8 +53,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return (int) programs.size(); }
-    int getCurrentProgram() override { return currentProgram.load(); }
+    int getNumPrograms() override { return programs.size(); }
+    int getCurrentProgram() override { return programs.getCurrent(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -156,8 +157,7 @@ private:
     ParameterState parameterState;
     juce::String description;
     juce::uint32 accentColour;
-    std::vector<FactoryPreset> programs;
-    std::atomic<int> currentProgram { 0 };
+    Programs programs;
     juce::String presetName { "Init" };
     double tailLength;
     std::set<juce::String> randomExclusions;
