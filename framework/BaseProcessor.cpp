@@ -1,7 +1,6 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
 #include "framework/StateXml.h"
-#include "kit/RandomizeParameter.h"
 
 namespace ambient
 {
@@ -82,7 +81,6 @@ BaseProcessor::BaseProcessor (Product productIdentity,
       programs (std::move (factoryPresets)),
       tailLength (tailLengthSeconds)
 {
-    random.setSeedRandomly();
     excludeFromRandom ({ "output", "gain", "volume", "mix" });
     liveTree.setProperty (randomAmountProperty, (double) defaultRandomAmount);
     varyModel.bind (*this);
@@ -160,19 +158,18 @@ void BaseProcessor::setPresetName (const juce::String& name)
 void BaseProcessor::setSeed (juce::uint32 seed)
 {
     valueCells.setSeed (seed);
-    random.setSeed ((juce::int64) seed);
+    randomizer.setSeed (seed);
 }
 
 //==============================================================================
 void BaseProcessor::excludeFromRandom (std::initializer_list<const char*> ids)
 {
-    for (auto* id : ids)
-        randomExclusions.insert (id);
+    randomizer.exclude (ids);
 }
 
 bool BaseProcessor::isRandomizable (const juce::String& id) const
 {
-    return randomExclusions.count (id) == 0;
+    return randomizer.isRandomizable (id);
 }
 
 float BaseProcessor::getRandomAmount() const
@@ -346,32 +343,18 @@ bool BaseProcessor::canRedo() const
 void BaseProcessor::randomize()
 {
     const auto amount = getRandomAmount();
-
-    performUndoableStep ([this, amount]
-    {
-        for (auto* p : getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (isRandomizable (ranged->getParameterID()))
-                    zt::randomizeParameter (*ranged, amount, random);
-    });
+    performUndoableStep ([this, amount] { randomizer.moveAll (getParameters(), amount); });
 }
 
 void BaseProcessor::randomizeSection (const juce::StringArray& ids)
 {
     const auto amount = getRandomAmount();
-
-    performUndoableStep ([this, amount, &ids]
-    {
-        for (auto* p : getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (ids.contains (ranged->getParameterID()) && isRandomizable (ranged->getParameterID()))
-                    zt::randomizeParameter (*ranged, amount, random);
-    });
+    performUndoableStep ([this, amount, &ids] { randomizer.moveSection (getParameters(), ids, amount); });
 }
 
 void BaseProcessor::diceSource (int slot)
 {
-    performUndoableStep ([this, slot] { randomizeSource (slot, random); });
+    performUndoableStep ([this, slot] { randomizeSource (slot, randomizer.generator()); });
 }
 
 bool BaseProcessor::loadUserPreset (const juce::File& file)

@@ -6,11 +6,11 @@
 #include "framework/ParameterState.h"
 #include "framework/PresetFolders.h"
 #include "framework/Programs.h"
+#include "framework/Randomizer.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <set>
 
 namespace ambient
 {
@@ -160,9 +160,8 @@ private:
     Programs programs;
     juce::String presetName { "Init" };
     double tailLength;
-    std::set<juce::String> randomExclusions;
+    Randomizer randomizer;
     UndoHistory history;
-    juce::Random random;
     mutable juce::CriticalSection textLock;
     std::atomic<bool> historyResetPending { false };
 
