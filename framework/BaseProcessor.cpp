@@ -1,7 +1,6 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
 #include "framework/StateXml.h"
-#include "kit/RandomizeParameter.h"
 
 namespace ambient
 {
@@ -14,23 +13,43 @@ const juce::Identifier BaseProcessor::extraType { "EXTRA" };
 
 namespace
 {
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-
-    std::vector<FactoryPreset> withInitProgram (std::vector<FactoryPreset> factory)
+    /** Channels without an input are cleared; a mono input plays on both sides. */
+    void fitChannelsToInputs (juce::AudioBuffer<float>& buffer, int inputs)
     {
-        factory.insert (factory.begin(), FactoryPreset { "Init", {} });
-        return factory;
+        const auto channels = buffer.getNumChannels();
+
+        if (inputs == 1 && channels > 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            for (int ch = inputs; ch < channels; ++ch)
+                buffer.clear (ch, 0, buffer.getNumSamples());
     }
 
-    /** A plain value usable for a parameter, or nothing when the tree holds garbage. */
-    std::optional<float> finiteValue (const juce::ValueTree& child)
+    bool holdsNoteOn (const juce::MidiBuffer& midi) noexcept
     {
-        if (! child.isValid() || ! child.hasProperty (valueProperty))
-            return std::nullopt;
+        // The raw bytes are read: building a MidiMessage of a long SysEx event would allocate.
+        for (const auto metadata : midi)
+            if (isNoteOn (metadata.data, metadata.numBytes))
+                return true;
 
-        const auto v = (float) (double) child[valueProperty];
-        return std::isfinite (v) ? std::optional<float> (v) : std::nullopt;
+        return false;
+    }
+
+    juce::ValueTree restorableTree (const juce::ValueTree& parsed)
+    {
+        // Rebuilt under our own type so a differently cased root cannot rename the live tree;
+        // children with unusable values are dropped and so fall back to their defaults.
+        juce::ValueTree tree (BaseProcessor::stateType);
+        tree.copyPropertiesFrom (parsed, nullptr);
+
+        for (const auto& child : parsed)
+            if (ParameterState::isUsable (child))
+                tree.appendChild (child.createCopy(), nullptr);
+
+        if (! tree.hasProperty (BaseProcessor::randomAmountProperty))
+            tree.setProperty (BaseProcessor::randomAmountProperty, (double) BaseProcessor::defaultRandomAmount, nullptr);
+
+        return tree;
     }
 }
 
@@ -52,31 +71,19 @@ BaseProcessor::BaseProcessor (Product productIdentity,
                               std::vector<FactoryPreset> factoryPresets,
                               double tailLengthSeconds)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      varySeed (seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
       product (std::move (productIdentity)),
       parameters (*this, nullptr, stateType, std::move (layout)),
+      valueCells (parameters, varyModel, seedFromCounter (0x5BD1E995u, 0x9E3779B9u)),
+      liveTree (parameters),
+      parameterState (parameters),
       description (std::move (descriptionText)),
       accentColour (accent),
-      programs (withInitProgram (std::move (factoryPresets))),
+      programs (std::move (factoryPresets)),
       tailLength (tailLengthSeconds)
 {
-    random.setSeedRandomly();
     excludeFromRandom ({ "output", "gain", "volume", "mix" });
-    parameters.state.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+    liveTree.setProperty (randomAmountProperty, (double) defaultRandomAmount);
     varyModel.bind (*this);
-
-    const auto& all = getParameters();
-    rawValues.reserve ((size_t) all.size());
-    variedValues.reserve ((size_t) all.size());
-
-    for (auto* p : all)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        rawValues.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
-
-        const auto initial = rawValues.back() != nullptr ? rawValues.back()->load() : 0.0f;
-        variedValues.push_back (std::make_unique<std::atomic<float>> (initial));
-    }
 }
 
 BaseProcessor::~BaseProcessor()
@@ -107,36 +114,15 @@ bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    fitChannelsToInputs (buffer, getTotalNumInputChannels());
 
-    const auto inputs = getTotalNumInputChannels();
-    const auto channels = buffer.getNumChannels();
-
-    if (inputs == 1 && channels > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    else
-        for (int ch = inputs; ch < channels; ++ch)
-            buffer.clear (ch, 0, buffer.getNumSamples());
-
-    if (channels < 2)
+    if (buffer.getNumChannels() < 2)
         return;
 
     if (varyModel.activeCount() == 0)
-    {
-        liveDraw.offsets.fill (0.0f);
-    }
-    else
-    {
-        // The raw bytes are read: building a MidiMessage of a long SysEx event would allocate.
-        for (const auto metadata : midi)
-        {
-            if (isNoteOn (metadata.data, metadata.numBytes))
-            {
-                varyModel.draw (liveDraw, varySeed);
-                varyModel.setLastDraw (liveDraw);
-                break;
-            }
-        }
-    }
+        valueCells.clearDraw();
+    else if (holdsNoteOn (midi))
+        valueCells.newDraw();
 
     refreshParameterValues();
     renderBlock (buffer, midi);
@@ -144,40 +130,17 @@ void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void BaseProcessor::refreshParameterValues() noexcept
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        if (rawValues[i] != nullptr)
-            variedValues[i]->store (varyModel.apply ((int) i, rawValues[i]->load (std::memory_order_relaxed), liveDraw),
-                                    std::memory_order_relaxed);
-}
-
-int BaseProcessor::parameterIndex (const char* id) const
-{
-    const auto& all = getParameters();
-
-    for (int i = 0; i < all.size(); ++i)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]); ranged != nullptr && ranged->getParameterID() == id)
-            return i;
-
-    return -1;
+    valueCells.refresh();
 }
 
 const std::atomic<float>* BaseProcessor::parameterValue (const char* id) const
 {
-    const auto i = parameterIndex (id);
-    if (i < 0)
-        return nullptr;
-
-    auto* parameter = getParameters()[i];
-    const bool varied = i < zt::vary::maxParameters
-                     && dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr
-                     && dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr;
-    return varied ? variedValues[(size_t) i].get() : rawValues[(size_t) i];
+    return valueCells.value (id);
 }
 
 zt::vary::NoteParameter BaseProcessor::noteParameter (const char* id) const
 {
-    const auto i = parameterIndex (id);
-    return i >= 0 ? zt::vary::NoteParameter { i, rawValues[(size_t) i] } : zt::vary::NoteParameter {};
+    return valueCells.noteParameter (id);
 }
 
 juce::String BaseProcessor::getPresetName() const
@@ -194,69 +157,48 @@ void BaseProcessor::setPresetName (const juce::String& name)
 
 void BaseProcessor::setSeed (juce::uint32 seed)
 {
-    varySeed = seed != 0 ? seed : 0x9E3779B9u;
-    random.setSeed ((juce::int64) seed);
+    valueCells.setSeed (seed);
+    randomizer.setSeed (seed);
 }
 
 //==============================================================================
 void BaseProcessor::excludeFromRandom (std::initializer_list<const char*> ids)
 {
-    for (auto* id : ids)
-        randomExclusions.insert (id);
+    randomizer.exclude (ids);
 }
 
 bool BaseProcessor::isRandomizable (const juce::String& id) const
 {
-    return randomExclusions.count (id) == 0;
+    return randomizer.isRandomizable (id);
 }
 
 float BaseProcessor::getRandomAmount() const
 {
-    const juce::ScopedLock sl (liveTreeLock);
-    const auto amount = (float) (double) parameters.state.getProperty (randomAmountProperty, (double) defaultRandomAmount);
+    const auto amount = (float) (double) liveTree.getProperty (randomAmountProperty, (double) defaultRandomAmount);
     return std::isfinite (amount) ? juce::jlimit (0.0f, 1.0f, amount) : defaultRandomAmount;
 }
 
 void BaseProcessor::setRandomAmount (float amount)
 {
-    const juce::ScopedLock sl (liveTreeLock);
-    parameters.state.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount), nullptr);
+    liveTree.setProperty (randomAmountProperty, (double) juce::jlimit (0.0f, 1.0f, amount));
 }
 
 //==============================================================================
 const juce::String BaseProcessor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, (int) programs.size()) ? programs[(size_t) index].name : juce::String();
+    return programs.getName (index);
 }
 
 void BaseProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, (int) programs.size()))
+    if (! programs.contains (index))
         return;
 
     performUndoableStep ([this, index]
     {
-        currentProgram = index;
-        const auto& program = programs[(size_t) index];
-        setPresetName (program.name);
-
-        for (auto* p : getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-            if (ranged == nullptr)
-                continue;
-
-            auto target = ranged->getDefaultValue();
-
-            for (const auto& [id, value] : program.values)
-                if (id == ranged->getParameterID())
-                    target = ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue (value));
-
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (target);
-            ranged->endChangeGesture();
-        }
-
+        programs.setCurrent (index);
+        setPresetName (programs.getName (index));
+        programs.setParameters (index, getParameters());
         loadProgramExtra (index);
         varyModel.read ({});
     });
@@ -267,12 +209,7 @@ void BaseProcessor::setCurrentProgram (int index)
 //==============================================================================
 void BaseProcessor::completeCopy (juce::ValueTree& copy)
 {
-    // A restored tree keeps what it was given: a value outside a parameter's range, none where
-    // the parameter already stood at it, an ID twice. What is saved must be what plays, so a
-    // project sounds the same in a version whose ranges or defaults differ.
-    for (auto child : copy)
-        if (auto* parameter = parameters.getParameter (child[idProperty].toString()))
-            child.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+    parameterState.writeValues (copy);
 
     if (auto old = copy.getChildWithName (extraType); old.isValid())
         copy.removeChild (old, nullptr);
@@ -284,52 +221,26 @@ void BaseProcessor::completeCopy (juce::ValueTree& copy)
     varyModel.write (copy);
 }
 
-juce::ValueTree BaseProcessor::copyLiveTree()
-{
-    // Copying flushes the parameters into the live tree first, on whichever thread asks.
-    const juce::ScopedLock sl (liveTreeLock);
-    return parameters.copyState();
-}
-
 juce::ValueTree BaseProcessor::captureState()
 {
-    auto tree = copyLiveTree();
+    auto tree = liveTree.copy();
     tree.removeProperty (randomAmountProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     completeCopy (tree);
     return tree;
 }
 
-void BaseProcessor::setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    const auto& range = parameter.getNormalisableRange();
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    parameter.endChangeGesture();
-}
-
 void BaseProcessor::applyState (const juce::ValueTree& snapshot)
 {
-    for (auto* p : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
-
-        if (const auto value = finiteValue (snapshot.getChildWithProperty (idProperty, ranged->getParameterID())))
-            setParameterPlain (*ranged, *value);
-        else if (ranged->getValue() != ranged->getDefaultValue())
-            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
-    }
-
+    parameterState.apply (snapshot);
     readExtraState (snapshot.getChildWithName (extraType));
     varyModel.read (snapshot.getChildWithName (zt::vary::Model::nodeType));
 }
 
 void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = copyLiveTree();
-    tree.setProperty (presetProperty, currentProgram.load(), nullptr);
+    auto tree = liveTree.copy();
+    tree.setProperty (presetProperty, programs.getCurrent(), nullptr);
     tree.setProperty (presetNameProperty, getPresetName(), nullptr);
     completeCopy (tree);
 
@@ -344,47 +255,30 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    // Rebuilt under our own type so a differently cased root cannot rename the live tree;
-    // children with unusable values are dropped and so fall back to their defaults below.
-    const auto parsed = stateTreeFromXml (*xml);
-    juce::ValueTree tree (stateType);
-    tree.copyPropertiesFrom (parsed, nullptr);
-
-    for (const auto& child : parsed)
-        if (! child.hasProperty (idProperty) || finiteValue (child).has_value())
-            tree.appendChild (child.createCopy(), nullptr);
-
-    std::vector<juce::RangedAudioParameter*> missing;
-
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (! tree.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
-                missing.push_back (ranged);
-
-    if (! tree.hasProperty (randomAmountProperty))
-        tree.setProperty (randomAmountProperty, (double) defaultRandomAmount, nullptr);
+    const auto tree = restorableTree (stateTreeFromXml (*xml));
+    const auto missing = parameterState.missingFrom (tree);
 
     // Everything is read before the tree goes live: from then on the message thread may
     // change its properties while this runs on a host's thread.
-    const auto program = juce::jlimit (0, (int) programs.size() - 1, (int) tree.getProperty (presetProperty, 0));
+    const auto program = programs.nearest ((int) tree.getProperty (presetProperty, 0));
     const auto name = tree.getProperty (presetNameProperty, "Init").toString();
     const auto extra = tree.getChildWithName (extraType);
     const auto vary = tree.getChildWithName (zt::vary::Model::nodeType);
 
-    {
-        const juce::ScopedLock sl (liveTreeLock);
-        parameters.replaceState (tree);
-    }
+    liveTree.replace (tree);
 
-    for (auto* ranged : missing)
-        if (ranged->getValue() != ranged->getDefaultValue())
-            setParameterPlain (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+    for (auto* parameter : missing)
+        ParameterState::resetToDefault (*parameter);
 
-    currentProgram = program;
+    programs.setCurrent (program);
     setPresetName (name);
     readExtraState (extra);
     varyModel.read (vary);
+    resetHistoryOnMessageThread();
+}
 
+void BaseProcessor::resetHistoryOnMessageThread()
+{
     // One pending reset serves any number of restores that arrive before it runs.
     if (historyResetPending.exchange (true))
         return;
@@ -449,32 +343,18 @@ bool BaseProcessor::canRedo() const
 void BaseProcessor::randomize()
 {
     const auto amount = getRandomAmount();
-
-    performUndoableStep ([this, amount]
-    {
-        for (auto* p : getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (isRandomizable (ranged->getParameterID()))
-                    zt::randomizeParameter (*ranged, amount, random);
-    });
+    performUndoableStep ([this, amount] { randomizer.moveAll (getParameters(), amount); });
 }
 
 void BaseProcessor::randomizeSection (const juce::StringArray& ids)
 {
     const auto amount = getRandomAmount();
-
-    performUndoableStep ([this, amount, &ids]
-    {
-        for (auto* p : getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (ids.contains (ranged->getParameterID()) && isRandomizable (ranged->getParameterID()))
-                    zt::randomizeParameter (*ranged, amount, random);
-    });
+    performUndoableStep ([this, amount, &ids] { randomizer.moveSection (getParameters(), ids, amount); });
 }
 
 void BaseProcessor::diceSource (int slot)
 {
-    performUndoableStep ([this, slot] { randomizeSource (slot, random); });
+    performUndoableStep ([this, slot] { randomizeSource (slot, randomizer.generator()); });
 }
 
 bool BaseProcessor::loadUserPreset (const juce::File& file)

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "framework/FactoryPreset.h"
+#include "framework/LiveTree.h"
+#include "framework/ParameterCells.h"
+#include "framework/ParameterState.h"
 #include "framework/PresetFolders.h"
+#include "framework/Programs.h"
+#include "framework/Randomizer.h"
 #include "framework/UndoHistory.h"
 #include "framework/Vary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <memory>
-#include <set>
 
 namespace ambient
 {
 
 /** The audio-processor base shared by the family's products.
 
-    Owns the parameter tree, programs, state, undo history, Random amount and Vary.
-    A product supplies its layout, factory presets and rendering, and overrides the hooks.
+    Owns the parameter tree, programs, state, undo history, Random amount and Vary, and joins
+    the objects that keep them to the host's calls and the product's hooks. A product supplies
+    its layout, factory presets and rendering, and overrides the hooks.
 */
 class BaseProcessor : public juce::AudioProcessor,
                       public juce::ChangeBroadcaster
@@ -49,8 +53,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return (int) programs.size(); }
-    int getCurrentProgram() override { return currentProgram.load(); }
+    int getNumPrograms() override { return programs.size(); }
+    int getCurrentProgram() override { return programs.getCurrent(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -141,36 +145,24 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
-    /** The parameter's index in getParameters(), or -1 for an unknown ID. */
-    int parameterIndex (const char* id) const;
-
-    juce::ValueTree copyLiveTree();
     void completeCopy (juce::ValueTree& copy);
-    void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue);
+    void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();
 
     zt::vary::Model varyModel;
-    zt::vary::Draw liveDraw;
-    juce::uint32 varySeed = 0;
-    std::vector<std::atomic<float>*> rawValues;
-    std::vector<std::unique_ptr<std::atomic<float>>> variedValues;
-
     const Product product;
     juce::AudioProcessorValueTreeState parameters;
+    ParameterCells valueCells;
+    LiveTree liveTree;
+    ParameterState parameterState;
     juce::String description;
     juce::uint32 accentColour;
-    std::vector<FactoryPreset> programs;
-    std::atomic<int> currentProgram { 0 };
+    Programs programs;
     juce::String presetName { "Init" };
     double tailLength;
-    std::set<juce::String> randomExclusions;
+    Randomizer randomizer;
     UndoHistory history;
-    juce::Random random;
     mutable juce::CriticalSection textLock;
-    // The live parameter tree is replaced by restores and copied (which writes the parameters
-    // into it) by saves on a host's thread, while the message thread reads and writes its own
-    // properties (the Random amount): all of them hold this. JUCE guards the rest inside.
-    mutable juce::CriticalSection liveTreeLock;
     std::atomic<bool> historyResetPending { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)

@@ -1,0 +1,88 @@
+// A state saves as the same bytes once restored: a host that saves a project it has just loaded
+// must not find it changed, and two instances restored from one state must save alike.
+
+#include "tests/support/TestHelpers.h"
+
+#include <map>
+
+using velunde::VelundeProcessor;
+
+namespace
+{
+    /** Normalised values, one round each: the ends and their neighbours, the middle, and a
+        fixed-seed spread over the whole range and bunched towards either end, where a skewed
+        range bends hardest. */
+    std::vector<float> normalisedValues()
+    {
+        std::vector<float> values { 0.0f, std::numeric_limits<float>::denorm_min(), 1.0e-7f, 0.5f,
+                                    std::nextafter (1.0f, 0.0f), 1.0f };
+        juce::Random random (0x7A5E11);
+
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto u = random.nextFloat();
+            values.push_back (u);
+            values.push_back (u * u * u);
+            values.push_back (1.0f - u * u * u);
+        }
+
+        return values;
+    }
+
+    juce::MemoryBlock saveState (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    /** Each parameter's value as the saved text writes it. */
+    std::map<juce::String, juce::String> savedValueTexts (const juce::MemoryBlock& state)
+    {
+        std::map<juce::String, juce::String> texts;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (xml != nullptr)
+            for (const auto* child : xml->getChildIterator())
+                if (child->hasAttribute ("id"))
+                    texts[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+
+        return texts;
+    }
+
+    TEST (SavedState, ARestoredStateSavesAsTheSameBytes)
+    {
+        VelundeProcessor first, second;
+        const auto& parameters = first.getParameters();
+        const auto values = normalisedValues();
+
+        // Over the rounds every parameter takes every value, each round another one.
+        for (size_t round = 0; round < values.size(); ++round)
+        {
+            std::map<juce::String, float> normalised;
+
+            for (int i = 0; i < parameters.size(); ++i)
+            {
+                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+                ASSERT_NE (parameter, nullptr);
+                normalised[parameter->getParameterID()] = values[(round + (size_t) i) % values.size()];
+                parameter->setValueNotifyingHost (normalised[parameter->getParameterID()]);
+            }
+
+            const auto saved = saveState (first);
+            second.setStateInformation (saved.getData(), (int) saved.getSize());
+            const auto savedAgain = saveState (second);
+
+            const auto texts = savedValueTexts (saved);
+            auto textsAgain = savedValueTexts (savedAgain);
+            ASSERT_EQ (texts.size(), (size_t) parameters.size());
+
+            for (const auto& [id, text] : texts)
+                EXPECT_EQ (textsAgain[id], text) << id << " set to the normalised value " << normalised.at (id);
+
+            EXPECT_TRUE (savedAgain == saved) << "round " << round;
+        }
+
+        testing_support::pumpMessages();
+    }
+}
