@@ -19,26 +19,46 @@ packages=(
     fonts-sora fonts-jetbrains-mono
     python3 python3-fonttools python3-brotli python3-numpy python3-pil
     nodejs
+    # The Windows build: MinGW-w64 with posix threads, its zlib, the tools to fetch and
+    # cross-build the other codecs from Debian's sources, and Wine to run the results
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+    libz-mingw-w64-dev dpkg-dev
+    wine wine64
 )
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+
+# `apt-get source` for the Windows codecs needs source entries beside the machine's binary ones.
+# Returns success only when it wrote them, so that the package lists are fetched anew.
+add_source_entries() {
+    local target=/etc/apt/sources.list.d/tavrin-deb-src.sources
+    [ -f "$target" ] && return 1
+    local entries
+    entries=$(bash "$(dirname "$0")/windows/deb-src-entries.sh")
+    [ -n "$entries" ] || return 1
+    printf '%s\n' "$entries" | $sudo tee "$target" >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    echo "Installing: ${missing[*]}"
+sources_added=false
+add_source_entries && sources_added=true
+
+if ((${#missing[@]})) || $sources_added; then
     $sudo apt-get update -qq
+fi
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
 # The UI's Archivo cuts and Sora Medium come from npm, pinned in resources/fonts/package-lock.json.
 # npm ships separately from Debian's nodejs on some machines, so install it only when missing.
 if ! command -v npm >/dev/null 2>&1; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
 fi
 fonts_dir="$(dirname "$0")/../resources/fonts"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 VST3, the standalone application, tavrin-render.exe and the
+# fingerprint printer in build-win/ with Debian's MinGW-w64, against the codecs that
+# scripts/windows-deps.sh builds once per machine. Run scripts/setup.sh first.
+#
+# TAVRIN_JOBS sets the parallel jobs (1 unless given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs="${TAVRIN_JOBS:-1}"
+deps_prefix=$(bash scripts/windows-deps.sh | tail -n 1)
+
+# Cross-compiling, CMake does not look in the machine's own folders for JUCE; its package
+# brings the juceaide it runs during the build, a Linux program, which is what is wanted.
+juce_dir=$(find /usr/lib/*/cmake -maxdepth 1 -type d -name 'JUCE-*' -print -quit)
+if [ -z "$juce_dir" ]; then
+    echo "JUCE's CMake package is missing: run scripts/setup.sh" >&2
+    exit 1
+fi
+
+nice -n 10 cmake -S . -B build-win \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$deps_prefix" \
+    -DJUCE_DIR="$juce_dir" \
+    -DBUILD_TESTING=OFF
+nice -n 10 cmake --build build-win -j"$jobs" \
+    --target QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a Wine prefix of build-win/'s own, never the user's
+# ~/.wine, with Wine's own messages off. Programs that open windows need a display (xvfb-run).
+set -euo pipefail
+
+build="$(cd "$(dirname "$0")/../.." && pwd)/build-win"
+export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
+export WINEARCH=win64
+export WINEDEBUG="${WINEDEBUG:--all}"
+# Nothing here is .NET or HTML: without these overrides Wine would offer to install Mono and Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1
+    wineserver --wait
+fi
+# Wine's server outlives the program for a while; waiting for it lets a display the caller
+# started (xvfb-run) close behind everything that used it.
+status=0
+wine "$@" || status=$?
+wineserver --wait
+exit "$status"
