@@ -38,12 +38,6 @@ namespace
 VelundeProcessor::VelundeProcessor()
     : BaseProcessor ({ JucePlugin_Name, "Velunde" }, createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
 {
-    for (auto& v : voices)
-    {
-        v.envelope.setSampleRate (44100.0);
-        v.envelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
-    }
-
     libraryFolder = getLibraryFolder();
     diceRandom.setSeedRandomly();
     aliveToken = std::make_shared<bool> (true);
@@ -53,8 +47,6 @@ VelundeProcessor::VelundeProcessor()
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i] = parameterValue (parameterTable()[i].id);
 
-    for (auto& v : voices)
-        v.context = &context;
     context.varyModel = &getVaryModel();
 
     context.varySeed = ambient::seedFromCounter (0x85EBCA6Bu, 0x9E3779B9u);
@@ -144,12 +136,7 @@ void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         context.positionScratch[layer] = positionScratch[layer].data();
     }
 
-    for (auto& v : voices)
-    {
-        v.envelope.setSampleRate (sampleRate);
-        v.silence();
-    }
-
+    voices.prepare (sampleRate);
     abyss.prepare (sampleRate);
     filter.reset();
 
@@ -169,9 +156,7 @@ void VelundeProcessor::reset()
 
 void VelundeProcessor::silenceEngine() noexcept
 {
-    for (auto& v : voices)
-        v.silence();
-    sustainPedal = false;
+    voices.silence();
     abyss.reset();
     filter.reset();
 }
@@ -209,7 +194,7 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     context.blockVelSens = cell (pVelocity) / 100.0f;
     context.blockEnvelope = { cell (pAttack), cell (pDecay), cell (pSustain) / 100.0f, cell (pRelease) };
 
-    refreshVoiceSettings();
+    voices.refreshSettings (getVaryModel().activeCount() > 0);
     applyParameters (false);
 
     int rendered = 0;
@@ -224,16 +209,14 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             rendered = at;
         }
 
-        handleMidiEvent (metadata.data, metadata.numBytes);
+        if (const auto event = voices.handleMidiEvent (metadata.data, metadata.numBytes))
+            activity.push (*event);
     }
 
     if (rendered < numSamples)
         renderStretch (buffer, rendered, numSamples - rendered);
 
-    juce::uint64 held[2] { 0, 0 };
-    for (const auto& v : voices)
-        if (v.isSounding() && ! v.released && juce::isPositiveAndBelow (v.note, 128))
-            held[v.note / 64] |= juce::uint64 (1) << (v.note % 64);
+    const auto held = voices.heldNotes();
     activity.publishActive (held[0], held[1]);
 
     activity.raisePeaks (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
@@ -244,11 +227,7 @@ void VelundeProcessor::pickUpSources() noexcept
     for (int layer = 0; layer < numLayers; ++layer)
     {
         // While a fade still reads replaced data, this block does not count towards its release.
-        bool readsRetired = false;
-        for (const auto& v : voices)
-            readsRetired = readsRetired || v.readsRetiredData (layer);
-
-        const auto* data = slots[(size_t) layer].pickUp (readsRetired);
+        const auto* data = slots[(size_t) layer].pickUp (voices.readsRetiredData (layer));
         const auto* previous = context.layerData[layer];
 
         if (data == previous)
@@ -256,93 +235,8 @@ void VelundeProcessor::pickUpSources() noexcept
 
         context.layerData[layer] = data;
 
-        for (auto& v : voices)
-            v.switchSource (layer, previous);
+        voices.switchSource (layer, previous);
     }
-}
-
-void VelundeProcessor::refreshVoiceSettings() noexcept
-{
-    const bool varyInUse = getVaryModel().activeCount() > 0;
-
-    for (auto& v : voices)
-        v.refreshSettings (varyInUse);
-}
-
-//==============================================================================
-void VelundeProcessor::handleMidiEvent (const juce::uint8* data, int size) noexcept
-{
-    if (size < 1)
-        return;
-
-    const auto status = data[0] & 0xF0;
-    const int d1 = size > 1 ? (data[1] & 0x7F) : 0;
-    const int d2 = size > 2 ? (data[2] & 0x7F) : 0;
-
-    if (status == 0x90 && d2 > 0)
-    {
-        noteOn (d1, d2);
-        activity.push ({ d1, (float) d2 / 127.0f, true });
-    }
-    else if (status == 0x80 || status == 0x90)
-    {
-        noteOff (d1);
-        activity.push ({ d1, 0.0f, false });
-    }
-    else if (status == 0xB0 && d1 == 64)
-    {
-        sustainPedal = d2 >= 64;
-        if (! sustainPedal)
-            releaseUnheldVoices();
-    }
-    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
-    {
-        for (auto& v : voices)
-        {
-            v.held = false;
-            v.release();
-        }
-    }
-}
-
-void VelundeProcessor::noteOn (int note, int velocity) noexcept
-{
-    int chosen = -1;
-
-    for (int i = 0; i < numVoices && chosen < 0; ++i)
-        if (voices[(size_t) i].isFree())
-            chosen = i;
-
-    if (chosen < 0)
-    {
-        chosen = 0;
-        for (int i = 1; i < numVoices; ++i)
-            if (noteStamp[(size_t) i] < noteStamp[(size_t) chosen])
-                chosen = i;
-    }
-
-    noteStamp[(size_t) chosen] = ++noteCounter;
-    voices[(size_t) chosen].start (note, velocity);
-}
-
-void VelundeProcessor::noteOff (int note) noexcept
-{
-    for (auto& v : voices)
-    {
-        if (v.isFree() || v.note != note || ! v.held)
-            continue;
-
-        v.held = false;
-        if (! sustainPedal)
-            v.release();
-    }
-}
-
-void VelundeProcessor::releaseUnheldVoices() noexcept
-{
-    for (auto& v : voices)
-        if (! v.isFree() && ! v.held)
-            v.release();
 }
 
 //==============================================================================
@@ -361,11 +255,7 @@ void VelundeProcessor::renderStretch (juce::AudioBuffer<float>& output, int offs
 
 void VelundeProcessor::renderChunk (float* left, float* right, int length) noexcept
 {
-    bool anyVoice = false;
-    for (const auto& v : voices)
-        anyVoice = anyVoice || ! v.isFree();
-
-    if (idleSkipEnabled && ! anyVoice && abyss.isDormant() && filter.settle())
+    if (idleSkipEnabled && ! voices.anyBusy() && abyss.isDormant() && filter.settle())
     {
         skipSilentChunk (left, right, length);
         return;
@@ -377,9 +267,7 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
         juce::FloatVectorOperations::clear (context.work[ch], length);
     }
 
-    for (auto& v : voices)
-        if (! v.isFree())
-            v.render (length);
+    voices.render (length);
 
     mixLayers (left, right, length);
     abyss.processBlock (left, right, length);

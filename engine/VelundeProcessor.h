@@ -6,7 +6,7 @@
 #include "engine/SourceId.h"
 #include "engine/SourceSlot.h"
 #include "engine/StereoFilter.h"
-#include "engine/Voice.h"
+#include "engine/VoiceAllocator.h"
 #include "framework/BaseProcessor.h"
 
 namespace velunde
@@ -18,7 +18,7 @@ class VelundeProcessor : public ambient::BaseProcessor,
                          private juce::Timer
 {
 public:
-    static constexpr int numVoices = 16;
+    static constexpr int numVoices = VoiceAllocator::numVoices;
     static constexpr int numLayers = 2;
 
     VelundeProcessor();
@@ -59,7 +59,7 @@ public:
     //==============================================================================
     // Read-only views of the engine for tests and the self-check.
     const VoiceContext& getVoiceContext() const noexcept { return context; }
-    const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
+    const Voice& getVoice (int index) const noexcept     { return voices.voice (index); }
 
     /** Seeds every generator of the instrument as well: start points, per-note Vary, dice. */
     void setSeed (juce::uint32 seed) override;
@@ -102,11 +102,6 @@ private:
     float cell (ParameterIndex index) const noexcept { return cells[(size_t) index]->load (std::memory_order_relaxed); }
     void applyParameters (bool force) noexcept;
     void pickUpSources() noexcept;
-    void refreshVoiceSettings() noexcept;
-    void handleMidiEvent (const juce::uint8* data, int size) noexcept;
-    void noteOn (int note, int velocity) noexcept;
-    void noteOff (int note) noexcept;
-    void releaseUnheldVoices() noexcept;
     void renderStretch (juce::AudioBuffer<float>& output, int offset, int length) noexcept;
     void renderChunk (float* left, float* right, int length) noexcept;
     void mixLayers (float* left, float* right, int length) noexcept;
@@ -123,10 +118,7 @@ private:
     std::array<const std::atomic<float>*, parameterCount> cells {};
 
     VoiceContext context;
-    std::array<Voice, numVoices> voices;
-    bool sustainPedal = false;
-    juce::uint64 noteCounter = 0;
-    std::array<juce::uint64, numVoices> noteStamp {};
+    VoiceAllocator voices { context };
 
     juce::AudioBuffer<float> work;
     std::vector<float> gainScratch;
