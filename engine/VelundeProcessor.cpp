@@ -111,12 +111,6 @@ void VelundeProcessor::setIdleSkipEnabled (bool shouldSkip) noexcept
     abyss.setIdleSkipEnabled (shouldSkip);
 }
 
-void VelundeProcessor::setSlotClockForTesting (ambient::MillisecondClock clock)
-{
-    for (auto& slot : slots)
-        slot.setClock (clock);
-}
-
 //==============================================================================
 void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {

@@ -56,34 +56,8 @@ public:
     /** The layer's fallback built-in when its requested file cannot be used. */
     static int fallbackBuiltin (int layer) noexcept     { return layer == 0 ? 0 : 2; }
 
-    //==============================================================================
-    // Read-only views of the engine for tests and the self-check.
-    const VoiceContext& getVoiceContext() const noexcept { return context; }
-    const Voice& getVoice (int index) const noexcept     { return voices.voice (index); }
-
     /** Seeds every generator of the instrument as well: start points, per-note Vary, dice. */
     void setSeed (juce::uint32 seed) override;
-
-    /** Fixes the start-point and Vary generators, so that two instances play alike. */
-    void setSeedsForTesting (juce::uint32 startPoints, juce::uint32 perNoteVary) noexcept
-    {
-        context.startSeed = startPoints;
-        context.varySeed = perNoteVary;
-    }
-
-    /** The idle fast path (skipping silent chunks) is on by default; tests and benchmarks
-        turn it off to get a fully computed reference. Call it between blocks. */
-    void setIdleSkipEnabled (bool shouldSkip) noexcept;
-
-    /** Replaces the slots' clock; for tests of the data hand-over. */
-    void setSlotClockForTesting (ambient::MillisecondClock clock);
-
-    /** Points the library at another folder and scans it now; for tests. */
-    void setLibraryFolderForTesting (const juce::File& folder)
-    {
-        libraryFolder = folder;
-        rescanLibrary();
-    }
 
     void runSelfCheck();
 
@@ -95,6 +69,12 @@ protected:
     void loadProgramExtra (int programIndex) override;
 
 private:
+    friend struct ProcessorTestAccess;
+
+    /** The idle fast path (skipping silent chunks) is on by default; off, every chunk is
+        fully computed. Call it between blocks. */
+    void setIdleSkipEnabled (bool shouldSkip) noexcept;
+
     static size_t layerIndex (int layer) noexcept { return layer == 0 ? 0u : 1u; }
 
     void timerCallback() override;

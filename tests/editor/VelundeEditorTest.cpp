@@ -7,6 +7,7 @@
 #include "engine/BuiltinSets.h"
 #include "framework/PresetLibrary.h"
 #include "kit/Properties.h"
+#include "../support/ProcessorTestAccess.h"
 #include "../support/SpecialFiles.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 
 namespace
 {
@@ -37,7 +39,7 @@ class Editor : public ::testing::Test
 protected:
     Editor()
     {
-        processor.setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (processor, library.get());
         processor.prepareToPlay (48000.0, 128);
         editor = std::make_unique<velunde::VelundeEditor> (processor);
     }

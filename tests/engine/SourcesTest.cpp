@@ -4,6 +4,7 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TemporaryHome.h"
@@ -21,6 +22,7 @@
 
 using namespace testing_support;
 using velunde::SourceId;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -1214,7 +1216,7 @@ namespace
             juce::StringArray paths;
             for (const auto& r : relativePaths)
                 paths.add (addToLibrary (r));
-            p->setLibraryFolderForTesting (library.get());
+            ProcessorTestAccess::setLibraryFolder (*p, library.get());
             return paths;
         }
 
@@ -1234,7 +1236,7 @@ namespace
             addToLibrary (name);
         library.get().getChildFile ("empty.wav").createDirectory();
 
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
 
         juce::StringArray relative;
         for (const auto& path : p->getLibraryFiles())
@@ -1256,7 +1258,7 @@ namespace
     {
         addToLibrary ("Sub/one.wav");
         ASSERT_TRUE (library.get().createSymbolicLink (library.get().getChildFile ("Sub/up"), true));
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
 
         EXPECT_EQ (p->getLibraryFiles().joinIntoString (", "),
                    library.get().getChildFile ("Sub/one.wav").getFullPathName()) << "a link back up is not followed";
@@ -1264,12 +1266,12 @@ namespace
 
     TEST_F (Library, NoFolderMeansNoFilesAndTheBuiltinsAsCandidates)
     {
-        p->setLibraryFolderForTesting (library.get().getChildFile ("nowhere"));
+        ProcessorTestAccess::setLibraryFolder (*p, library.get().getChildFile ("nowhere"));
         EXPECT_TRUE (p->getLibraryFiles().isEmpty());
 
         const auto notAFolder = library.get().getChildFile ("file.wav");
         writeWav (notAFolder, 100);
-        p->setLibraryFolderForTesting (notAFolder);
+        ProcessorTestAccess::setLibraryFolder (*p, notAFolder);
         EXPECT_TRUE (p->getLibraryFiles().isEmpty());
 
         EXPECT_EQ (candidateTexts().joinIntoString (" "),
@@ -1300,7 +1302,7 @@ namespace
 
     TEST_F (Dicing, WithAnEmptyLibraryOnlyBuiltinsNeverTheCurrentOrTheOtherNewOne)
     {
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
         const auto candidates = candidateTexts();
         std::set<juce::String> seenA, seenB;
         const auto values = [this] { std::vector<float> v; for (auto* x : p->getParameters()) v.push_back (x->getValue()); return v; };
@@ -1445,7 +1447,7 @@ namespace
 
     TEST_F (Stepping, ThroughTheBuiltinsAndInFromOutside)
     {
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
         const auto missing = file ("gone.wav").getFullPathName();
 
         const StepCase cases[] = {
