@@ -1,5 +1,4 @@
 #include "engine/VelundeProcessor.h"
-#include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
 #include "framework/PresetFolders.h"
 
@@ -36,12 +35,12 @@ namespace
 }
 
 VelundeProcessor::VelundeProcessor()
-    : BaseProcessor ({ JucePlugin_Name, "Velunde" }, createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds)
+    : BaseProcessor ({ JucePlugin_Name, "Velunde" }, createParameterLayout(), JucePlugin_Desc, productAccent, factoryPrograms(), tailSeconds),
+      sources ({ getTextLock(),
+                 [this] (const std::function<void()>& change) { performUndoableStep (change); },
+                 [this] { sendChangeMessage(); } },
+               getLibraryFolder())
 {
-    libraryFolder = getLibraryFolder();
-    diceRandom.setSeedRandomly();
-    aliveToken = std::make_shared<bool> (true);
-
     excludeFromRandom ({ "volume", "tune" });
 
     for (size_t i = 0; i < cells.size(); ++i)
@@ -58,32 +57,10 @@ VelundeProcessor::VelundeProcessor()
 
     context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
 
-    rescanLibrary();
-    prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
-    // Nothing else can reach the slots yet, so the first sources go in on this thread,
-    // whichever it is: the first block must already play.
-    sourceId = { SourceId::builtin (0), SourceId::builtin (2) };
-    applySource (0);
-    applySource (1);
-
     if (const auto* check = std::getenv ("VELUNDE_CHECK"); check != nullptr && *check != 0)
         runSelfCheck();
 
-    startTimer (1000);
-}
-
-VelundeProcessor::~VelundeProcessor()
-{
-    *aliveToken = false;
-    aliveToken.reset();
-    stopTimer();
-}
-
-void VelundeProcessor::timerCallback()
-{
-    // Retired source data is released once its grace period is over, not only at the next change.
-    for (auto& slot : slots)
-        slot.purge();
+    sources.startPurging();
 }
 
 void VelundeProcessor::setSeed (juce::uint32 seed)
@@ -102,7 +79,7 @@ void VelundeProcessor::setSeed (juce::uint32 seed)
     };
     context.startSeed = stream (0x9E3779B9u);
     context.varySeed = stream (0x85EBCA6Bu);
-    diceRandom.setSeed ((juce::int64) stream (0xC2B2AE35u));
+    sources.setDiceSeed ((juce::int64) stream (0xC2B2AE35u));
 }
 
 void VelundeProcessor::setIdleSkipEnabled (bool shouldSkip) noexcept
@@ -155,6 +132,27 @@ void VelundeProcessor::silenceEngine() noexcept
     filter.reset();
 }
 
+void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
+{
+    sources.writeState (extra);
+}
+
+void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
+{
+    sources.readState (extra);
+}
+
+void VelundeProcessor::randomizeSource (int layer, juce::Random& generator)
+{
+    sources.randomizeSource (layer, generator);
+}
+
+void VelundeProcessor::loadProgramExtra (int programIndex)
+{
+    sources.loadProgram (programIndex);
+}
+
+//==============================================================================
 void VelundeProcessor::applyParameters (bool force) noexcept
 {
     const auto [al, ar] = layerGains (cell (pLayerAVolume), cell (pLayerAPan));
@@ -221,7 +219,7 @@ void VelundeProcessor::pickUpSources() noexcept
     for (int layer = 0; layer < numLayers; ++layer)
     {
         // While a fade still reads replaced data, this block does not count towards its release.
-        const auto* data = slots[(size_t) layer].pickUp (voices.readsRetiredData (layer));
+        const auto* data = sources.pickUp (layer, voices.readsRetiredData (layer));
         const auto* previous = context.layerData[layer];
 
         if (data == previous)

@@ -3,8 +3,7 @@
 #include "engine/Abyss.h"
 #include "engine/NoteActivity.h"
 #include "engine/ParameterTable.h"
-#include "engine/SourceId.h"
-#include "engine/SourceSlot.h"
+#include "engine/SourceBank.h"
 #include "engine/StereoFilter.h"
 #include "engine/VoiceAllocator.h"
 #include "framework/BaseProcessor.h"
@@ -14,15 +13,13 @@ namespace velunde
 
 /** The instrument: sixteen two-layer voices, one stereo filter, the Abyss and the output
     stage, fed by two source slots. */
-class VelundeProcessor : public ambient::BaseProcessor,
-                         private juce::Timer
+class VelundeProcessor : public ambient::BaseProcessor
 {
 public:
     static constexpr int numVoices = VoiceAllocator::numVoices;
-    static constexpr int numLayers = 2;
+    static constexpr int numLayers = SourceBank::numLayers;
 
     VelundeProcessor();
-    ~VelundeProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void reset() override;
@@ -37,24 +34,14 @@ public:
     std::pair<float, float> takePeaks()                  { return activity.takePeaks(); }
 
     //==============================================================================
-    // Sources (message thread).
-    void setSource (int layer, const SourceId& id);
-    void setSourceInternal (int layer, const SourceId& id);
-    void diceSources();
-    void stepSource (int layer, int delta);
-    void rescanLibrary();
-    juce::String getSourceName (int layer) const;
-    SourceId getSourceId (int layer) const;
-    bool isSourceMissing (int layer) const              { return sourceMissing[layerIndex (layer)]; }
-    bool isSourceLoading (int layer) const              { return sourceLoading[layerIndex (layer)]; }
-    std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
-    std::shared_ptr<ambient::SampleData> getShownSourceData (int layer) const;
-    const juce::File& getLibraryFolderPath() const      { return libraryFolder; }
-    const juce::StringArray& getLibraryFiles() const    { return libraryFiles; }
-    std::vector<SourceId> sourceCandidates() const;
-
-    /** The layer's fallback built-in when its requested file cannot be used. */
-    static int fallbackBuiltin (int layer) noexcept     { return layer == 0 ? 0 : 2; }
+    // Sources (message thread); see SourceBank.
+    void setSource (int layer, const SourceId& id)           { sources.setSource (layer, id); }
+    void setSourceInternal (int layer, const SourceId& id)   { sources.setSourceInternal (layer, id); }
+    void diceSources()                                       { sources.diceSources(); }
+    void stepSource (int layer, int delta)                   { sources.stepSource (layer, delta); }
+    void rescanLibrary()                                     { sources.rescanLibrary(); }
+    juce::String getSourceName (int layer) const             { return sources.getSourceName (layer); }
+    const SourceBank& getSources() const noexcept            { return sources; }
 
     /** Seeds every generator of the instrument as well: start points, per-note Vary, dice. */
     void setSeed (juce::uint32 seed) override;
@@ -75,10 +62,6 @@ private:
         fully computed. Call it between blocks. */
     void setIdleSkipEnabled (bool shouldSkip) noexcept;
 
-    static size_t layerIndex (int layer) noexcept { return layer == 0 ? 0u : 1u; }
-
-    void timerCallback() override;
-
     float cell (ParameterIndex index) const noexcept { return cells[(size_t) index]->load (std::memory_order_relaxed); }
     void applyParameters (bool force) noexcept;
     void pickUpSources() noexcept;
@@ -88,11 +71,6 @@ private:
     void shapeOutput (float* left, float* right, int length) noexcept;
     void skipSilentChunk (float* left, float* right, int length) noexcept;
     void silenceEngine() noexcept;
-
-    void scanLibraryIfDue();
-    void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
-    void useFallback (int layer);
-    void applySource (int layer);
 
     //==============================================================================
     std::array<const std::atomic<float>*, parameterCount> cells {};
@@ -112,18 +90,8 @@ private:
 
     NoteActivity activity;
 
-    std::array<ambient::SourceSlot, numLayers> slots;
-    std::array<SourceId, numLayers> sourceId;               // guarded by the text lock
-    std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
-    std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
-    std::array<std::atomic<bool>, numLayers> sourceChangePending { { false, false } };
-    std::array<int, numLayers> sourceRequest { 0, 0 };
-    juce::File libraryFolder;
-    juce::StringArray libraryFiles;
-    juce::uint32 lastLibraryScan = 0;
-    bool libraryScanned = false;
-    juce::Random diceRandom;
-    std::shared_ptr<bool> aliveToken;
+    // Last, so that it goes first: its alive token dies before anything else is destroyed.
+    SourceBank sources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelundeProcessor)
 };

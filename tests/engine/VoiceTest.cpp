@@ -683,7 +683,7 @@ namespace
     /** How far a voice's layer moved between two readings, across at most one loop wrap. */
     double advanceOf (const VelundeProcessor& p, int layer, double before, double after)
     {
-        const auto data = p.getSourceData (layer);
+        const auto data = p.getSources().getSourceData (layer);
         const auto n = data->length();
         const auto crossfade = std::max (1, std::min (n / 4, (int) (data->sourceRate * 0.15)));
         auto d = after - before;
@@ -713,7 +713,7 @@ namespace
         for (const auto t : tunes)
             EXPECT_LE (std::abs (t), 6.0f + 1.0e-4f);
 
-        const auto rate = p->getSourceData (0)->sourceRate;
+        const auto rate = p->getSources().getSourceData (0)->sourceRate;
 
         for (int block = 0; block < 30; ++block)
         {
@@ -748,7 +748,7 @@ namespace
         setPlain (*p, "tune", -5.0f);
         renderBlock (*p, 512, { { 0, noteOn (60) }, { 0, noteOn (60) } });
 
-        const auto rate = p->getSourceData (1)->sourceRate;
+        const auto rate = p->getSources().getSourceData (1)->sourceRate;
         const auto expected = 512.0 * std::pow (2.0, -5.0 / 12.0) * rate / 44100.0;
 
         for (int v = 0; v < 2; ++v)
@@ -850,7 +850,7 @@ namespace
         renderBlock (*p, 16);
 
         const auto& ctx = ProcessorTestAccess::voiceContext (*p);
-        const auto rate = p->getSourceData (0)->sourceRate;
+        const auto rate = p->getSources().getSourceData (0)->sourceRate;
         const auto fadeStep = 1.0f / (float) ctx.fadeInSamples;
 
         // Voice 1 drew last: its start is the layer's recorded one.
@@ -992,9 +992,9 @@ namespace
         p->setSourceInternal (1, SourceId::file (tiny));
         ambient::SampleLoader::instance().waitUntilIdle();
         for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-             (p->isSourceLoading (0) || p->isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
+             (p->getSources().isSourceLoading (0) || p->getSources().isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
             pumpMessages (5);
-        ASSERT_EQ (p->getSourceData (1)->length(), 8) << "both layers play the tiny file";
+        ASSERT_EQ (p->getSources().getSourceData (1)->length(), 8) << "both layers play the tiny file";
         setPlain (*p, "tune", 12.0f);
 
         // Notes 112 to 127 step up to 1500 loops a sample.

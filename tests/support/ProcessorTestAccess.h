@@ -25,8 +25,7 @@ struct ProcessorTestAccess
     /** Points the library at another folder and scans it now. */
     static void setLibraryFolder (VelundeProcessor& p, const juce::File& folder)
     {
-        p.libraryFolder = folder;
-        p.rescanLibrary();
+        p.sources.setLibraryFolder (folder);
     }
 
     static const VoiceContext& voiceContext (const VelundeProcessor& p) noexcept  { return p.context; }
