@@ -28,7 +28,7 @@ public:
     explicit VelundeEditor (VelundeProcessor& processor);
 
     /** The factory the plug-in hands its processor. */
-    static juce::AudioProcessorEditor* create (VelundeProcessor& processor) { return new VelundeEditor (processor); }
+    static juce::AudioProcessorEditor* create (VelundeProcessor& owner) { return new VelundeEditor (owner); }
     ~VelundeEditor() override;
 
     const zt::layout::Result& layoutResult() const override { return layout; }
