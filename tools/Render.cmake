@@ -29,7 +29,7 @@ if(BUILD_TESTING)
     tavrin_use_layers(tavrin_render_tests velunde_editor)
     target_link_libraries(tavrin_render_tests PRIVATE tavrin_render_core GTest::gtest GTest::gtest_main)
     add_dependencies(tavrin_render_tests tavrin-render)
-    target_compile_definitions(tavrin_render_tests PRIVATE TAVRIN_RENDER_TOOL="$<TARGET_FILE:tavrin-render>")
+    target_compile_definitions(tavrin_render_tests PRIVATE TAVRIN_RENDER_TOOL="${TAVRIN_TEST_PATH_PREFIX}$<TARGET_FILE:tavrin-render>")
     gtest_discover_tests(tavrin_render_tests DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endif()

@@ -28,7 +28,10 @@ std::optional<juce::String> HomeSetting::pointAt (const juce::File& home)
                       nullptr, old, &size) == ERROR_SUCCESS)
         previous = juce::String (old);
 
-    setDocuments (home.getChildFile ("Documents").getFullPathName());
+    // The shell answers only for a Documents folder that exists, as every user's does.
+    const auto documentsFolder = home.getChildFile ("Documents");
+    documentsFolder.createDirectory();
+    setDocuments (documentsFolder.getFullPathName());
     return previous;
 }
 
