@@ -1238,7 +1238,7 @@ namespace
 
         juce::StringArray relative;
         for (const auto& path : p->getLibraryFiles())
-            relative.add (juce::File (path).getRelativePathFrom (library.get()));
+            relative.add (juce::File (path).getRelativePathFrom (library.get()).replaceCharacter ('\\', '/'));
 
         EXPECT_EQ (relative.joinIntoString (", "),
                    juce::String ("a2.wav, a10.wav, b.wav, c.ogg, d.aif, e.aiff, folder.wav/inner.wav, g.mp3, Mixed.Flac, "
