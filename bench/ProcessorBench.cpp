@@ -22,6 +22,7 @@
 #include "engine/Abyss.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,7 @@ namespace
     {
         firstConstructionSeconds();
         auto p = std::make_unique<velunde::VelundeProcessor>();
-        p->setSeedsForTesting (1234, 5678);
+        velunde::ProcessorTestAccess::setSeeds (*p, 1234, 5678);
         p->prepareToPlay (sampleRate, samplesPerBlock);
         return p;
     }
@@ -117,7 +118,7 @@ namespace
         bool allSounding() const
         {
             for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-                if (! processor->getVoice (v).isSounding())
+                if (! velunde::ProcessorTestAccess::voice (*processor, v).isSounding())
                     return false;
             return true;
         }
@@ -331,7 +332,7 @@ static void BM_Idle (benchmark::State& state)
     if (quiet < quietNeeded)
         state.SkipWithError ("the tail never died away");
     for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-        if (! p->getVoice (v).isFree())
+        if (! velunde::ProcessorTestAccess::voice (*p, v).isFree())
             state.SkipWithError ("a voice is still sounding");
 
     juce::int64 blocks = 0;

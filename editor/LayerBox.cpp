@@ -15,7 +15,7 @@ LayerBox::LayerBox (VelundeProcessor& p, int layerIndex, zt::scope::WaveSource w
 
 void LayerBox::advance (double)
 {
-    const auto data = processor.getShownSourceData (layer);
+    const auto data = processor.getSources().getShownSourceData (layer);
     const auto name = nameOf != nullptr ? nameOf() : juce::String();
     if (data.get() == shownData && name == shownName)
         return;
@@ -45,7 +45,7 @@ void LayerBox::paint (juce::Graphics& g)
     g.fillRect (4.0f * u, 20.0f * u, w - 8.0f * u, juce::jmax (0.5f * u, 1.0f));
 
     const juce::Rectangle<float> area { 3.0f * u, 22.0f * u, juce::jmax (0.0f, w - 6.0f * u), juce::jmax (0.0f, h - 6.0f * u - 22.0f * u) };
-    const auto data = processor.getShownSourceData (layer);
+    const auto data = processor.getSources().getShownSourceData (layer);
     if (data != nullptr && ! data->overview.empty())
         paintPeaks (g, *data, area, u);
     else

@@ -18,7 +18,7 @@ juce::PopupMenu SourceMenu::build (const VelundeProcessor& processor, int layer,
     juce::PopupMenu menu;
     menu.addSectionHeader (layer == 0 ? "Layer A source" : "Layer B source");
 
-    const auto current = processor.getSourceId (layer);
+    const auto current = processor.getSources().getSourceId (layer);
     if (files.isEmpty())
     {
         menu.addItem (juce::PopupMenu::Item ("Library empty: add files to Documents/Lumetra Sounds/Library/Velunde").setEnabled (false));
@@ -29,7 +29,7 @@ juce::PopupMenu SourceMenu::build (const VelundeProcessor& processor, int layer,
         for (int i = 0; i < files.size(); ++i)
         {
             const juce::File file (files[i]);
-            categories[categoryOf (file, processor.getLibraryFolderPath())]
+            categories[categoryOf (file, processor.getSources().getLibraryFolderPath())]
                 .addItem (libraryBase + i, file.getFileNameWithoutExtension(), true, SourceId::parse (files[i]) == current);
         }
         for (auto& [name, submenu] : categories)

@@ -122,7 +122,7 @@ juce::PopupMenu VelundeEditor::sourceMenu (const juce::StringArray& libraryFiles
 void VelundeEditor::showMenu()
 {
     velunde.rescanLibrary();
-    const auto files = velunde.getLibraryFiles();
+    const auto files = velunde.getSources().getLibraryFiles();
     auto* target = sourceBar.component (menuLayer == 0 ? "a-name" : "b-name");
     auto options = juce::PopupMenu::Options().withTargetComponent (target).withParentComponent (this);
 
@@ -149,7 +149,7 @@ void VelundeEditor::sourceMenuChosen (int result, const juce::StringArray& libra
     }
     else if (result == SourceMenu::openLibrary)
     {
-        const auto folder = velunde.getLibraryFolderPath();
+        const auto folder = velunde.getSources().getLibraryFolderPath();
         folder.createDirectory();
         ambient::openFolderInFileBrowser (folder);
     }
@@ -162,7 +162,7 @@ void VelundeEditor::sourceMenuChosen (int result, const juce::StringArray& libra
 
 void VelundeEditor::browse()
 {
-    const auto library = velunde.getLibraryFolderPath();
+    const auto library = velunde.getSources().getLibraryFolderPath();
     const auto start = library.isDirectory() ? library : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     chooser = std::make_unique<juce::FileChooser> ("Load source", start, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
 
@@ -182,7 +182,7 @@ zt::scope::WaveSource VelundeEditor::waveSourceFor (int layer) const
     zt::scope::WaveSource source;
     source.peaks = [this, layer] (int, float* values, int count)
     {
-        const auto data = velunde.getShownSourceData (layer);
+        const auto data = velunde.getSources().getShownSourceData (layer);
         const auto m = data != nullptr ? (int) data->overview.size() : 0;
         const auto level = [&data] (int i) { return juce::jmax (data->overview[(size_t) i].second, -data->overview[(size_t) i].first); };
 
@@ -209,9 +209,9 @@ void VelundeEditor::makeBox (int layer)
     };
     actions.name = [this, layer]
     {
-        return layerLetter (layer) + "  " + velunde.getSourceName (layer) + (velunde.isSourceMissing (layer) ? " (missing)" : "");
+        return layerLetter (layer) + "  " + velunde.getSourceName (layer) + (velunde.getSources().isSourceMissing (layer) ? " (missing)" : "");
     };
-    actions.isEmpty = [this, layer] { return velunde.getSourceId (layer).isNone(); };
+    actions.isEmpty = [this, layer] { return velunde.getSources().getSourceId (layer).isNone(); };
 
     auto& slot = boxes[layer == 0 ? 0u : 1u];
     slot = std::make_unique<LayerBox> (velunde, layer, waveSourceFor (layer), actions, zt::sectionColour (layer), placeholder);
@@ -224,9 +224,9 @@ void VelundeEditor::makeBox (int layer)
 juce::String VelundeEditor::sourceText (int layer) const
 {
     const auto name = velunde.getSourceName (layer);
-    if (velunde.isSourceLoading (layer))
+    if (velunde.getSources().isSourceLoading (layer))
         return name + " (loading)";
-    if (velunde.isSourceMissing (layer))
+    if (velunde.getSources().isSourceMissing (layer))
         return name + " (missing)";
     return name;
 }

@@ -67,7 +67,7 @@ void VelundeProcessor::runSelfCheck()
         std::vector<float> values;
         for (auto* p : getParameters())
             values.push_back (p->getValue());
-        const auto oldA = getSourceId (0), oldB = getSourceId (1);
+        const auto oldA = sources.getSourceId (0), oldB = sources.getSourceId (1);
 
         diceSources();
 
@@ -78,14 +78,14 @@ void VelundeProcessor::runSelfCheck()
 
         report.print ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
                       oldA.toString().toRawUTF8(), oldB.toString().toRawUTF8(),
-                      getSourceId (0).toString().toRawUTF8(), getSourceId (1).toString().toRawUTF8(), changed);
+                      sources.getSourceId (0).toString().toRawUTF8(), sources.getSourceId (1).toString().toRawUTF8(), changed);
         if (changed != 0)
             fail ("CHECK FAIL dice changed parameters\n");
-        if (getSourceId (0) == oldA && getSourceId (1) == oldB)
+        if (sources.getSourceId (0) == oldA && sources.getSourceId (1) == oldB)
             fail ("CHECK FAIL dice did not change sources\n");
 
         undo();
-        if (getSourceId (0) != oldA || getSourceId (1) != oldB)
+        if (sources.getSourceId (0) != oldA || sources.getSourceId (1) != oldB)
             fail ("CHECK FAIL undo of dice\n");
         redo();
     }
@@ -94,13 +94,13 @@ void VelundeProcessor::runSelfCheck()
     {
         juce::MemoryBlock state;
         getStateInformation (state);
-        const auto savedA = getSourceId (0), savedB = getSourceId (1);
+        const auto savedA = sources.getSourceId (0), savedB = sources.getSourceId (1);
 
         setSourceInternal (0, SourceId::builtin (5));
         setSourceInternal (1, SourceId::builtin (6));
         setStateInformation (state.getData(), (int) state.getSize());
 
-        if (getSourceId (0) != savedA || getSourceId (1) != savedB)
+        if (sources.getSourceId (0) != savedA || sources.getSourceId (1) != savedB)
             fail ("CHECK FAIL sources not restored from state\n");
     }
 
@@ -146,7 +146,7 @@ void VelundeProcessor::runSelfCheck()
 
     // A missing file falls back to the layer's built-in.
     setSourceInternal (1, SourceId::parse ("C:/does/not/exist/rain.wav"));
-    if (! sourceMissing[1] || slots[1].current() == nullptr)
+    if (! sources.isSourceMissing (1) || sources.getSourceData (1) == nullptr)
         fail ("CHECK FAIL missing-file fallback\n");
 
     report.print ("%s", failures != 0 ? "VELUNDE CHECKS FAILED\n" : "VELUNDE CHECKS OK\n");

@@ -1,5 +1,4 @@
 #include "engine/VelundeProcessor.h"
-#include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
 #include "framework/PresetFolders.h"
 
@@ -37,25 +36,17 @@ namespace
 
 VelundeProcessor::VelundeProcessor (EditorFactory factory)
     : BaseProcessor ({ TAVRIN_PRODUCT_NAME, "Velunde" }, createParameterLayout(), TAVRIN_DESCRIPTION, productAccent, factoryPrograms(), tailSeconds),
-      editorFactory (std::move (factory))
+      editorFactory (std::move (factory)),
+      sources ({ getTextLock(),
+                 [this] (const std::function<void()>& change) { performUndoableStep (change); },
+                 [this] { sendChangeMessage(); } },
+               getLibraryFolder())
 {
-    for (auto& v : voices)
-    {
-        v.envelope.setSampleRate (44100.0);
-        v.envelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
-    }
-
-    libraryFolder = getLibraryFolder();
-    diceRandom.setSeedRandomly();
-    aliveToken = std::make_shared<bool> (true);
-
     excludeFromRandom ({ "volume", "tune" });
 
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i] = parameterValue (parameterTable()[i].id);
 
-    for (auto& v : voices)
-        v.context = &context;
     context.varyModel = &getVaryModel();
 
     context.varySeed = ambient::seedFromCounter (0x85EBCA6Bu, 0x9E3779B9u);
@@ -67,37 +58,15 @@ VelundeProcessor::VelundeProcessor (EditorFactory factory)
 
     context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
 
-    rescanLibrary();
-    prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
-    // Nothing else can reach the slots yet, so the first sources go in on this thread,
-    // whichever it is: the first block must already play.
-    sourceId = { SourceId::builtin (0), SourceId::builtin (2) };
-    applySource (0);
-    applySource (1);
-
     if (const auto* check = std::getenv ("VELUNDE_CHECK"); check != nullptr && *check != 0)
         runSelfCheck();
 
-    startTimer (1000);
-}
-
-VelundeProcessor::~VelundeProcessor()
-{
-    *aliveToken = false;
-    aliveToken.reset();
-    stopTimer();
+    sources.startPurging();
 }
 
 juce::AudioProcessorEditor* VelundeProcessor::createEditor()
 {
     return editorFactory != nullptr ? editorFactory (*this) : BaseProcessor::createEditor();
-}
-
-void VelundeProcessor::timerCallback()
-{
-    // Retired source data is released once its grace period is over, not only at the next change.
-    for (auto& slot : slots)
-        slot.purge();
 }
 
 void VelundeProcessor::setSeed (juce::uint32 seed)
@@ -116,19 +85,13 @@ void VelundeProcessor::setSeed (juce::uint32 seed)
     };
     context.startSeed = stream (0x9E3779B9u);
     context.varySeed = stream (0x85EBCA6Bu);
-    diceRandom.setSeed ((juce::int64) stream (0xC2B2AE35u));
+    sources.setDiceSeed ((juce::int64) stream (0xC2B2AE35u));
 }
 
 void VelundeProcessor::setIdleSkipEnabled (bool shouldSkip) noexcept
 {
     idleSkipEnabled = shouldSkip;
     abyss.setIdleSkipEnabled (shouldSkip);
-}
-
-void VelundeProcessor::setSlotClockForTesting (ambient::MillisecondClock clock)
-{
-    for (auto& slot : slots)
-        slot.setClock (clock);
 }
 
 //==============================================================================
@@ -150,12 +113,7 @@ void VelundeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         context.positionScratch[layer] = positionScratch[layer].data();
     }
 
-    for (auto& v : voices)
-    {
-        v.envelope.setSampleRate (sampleRate);
-        v.silence();
-    }
-
+    voices.prepare (sampleRate);
     abyss.prepare (sampleRate);
     filter.reset();
 
@@ -175,13 +133,32 @@ void VelundeProcessor::reset()
 
 void VelundeProcessor::silenceEngine() noexcept
 {
-    for (auto& v : voices)
-        v.silence();
-    sustainPedal = false;
+    voices.silence();
     abyss.reset();
     filter.reset();
 }
 
+void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
+{
+    sources.writeState (extra);
+}
+
+void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
+{
+    sources.readState (extra);
+}
+
+void VelundeProcessor::randomizeSource (int layer, juce::Random& generator)
+{
+    sources.randomizeSource (layer, generator);
+}
+
+void VelundeProcessor::loadProgramExtra (int programIndex)
+{
+    sources.loadProgram (programIndex);
+}
+
+//==============================================================================
 void VelundeProcessor::applyParameters (bool force) noexcept
 {
     const auto [al, ar] = layerGains (cell (pLayerAVolume), cell (pLayerAPan));
@@ -215,7 +192,7 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     context.blockVelSens = cell (pVelocity) / 100.0f;
     context.blockEnvelope = { cell (pAttack), cell (pDecay), cell (pSustain) / 100.0f, cell (pRelease) };
 
-    refreshVoiceSettings();
+    voices.refreshSettings (getVaryModel().activeCount() > 0);
     applyParameters (false);
 
     int rendered = 0;
@@ -230,16 +207,14 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             rendered = at;
         }
 
-        handleMidiEvent (metadata.data, metadata.numBytes);
+        if (const auto event = voices.handleMidiEvent (metadata.data, metadata.numBytes))
+            activity.push (*event);
     }
 
     if (rendered < numSamples)
         renderStretch (buffer, rendered, numSamples - rendered);
 
-    juce::uint64 held[2] { 0, 0 };
-    for (const auto& v : voices)
-        if (v.isSounding() && ! v.released && juce::isPositiveAndBelow (v.note, 128))
-            held[v.note / 64] |= juce::uint64 (1) << (v.note % 64);
+    const auto held = voices.heldNotes();
     activity.publishActive (held[0], held[1]);
 
     activity.raisePeaks (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
@@ -250,11 +225,7 @@ void VelundeProcessor::pickUpSources() noexcept
     for (int layer = 0; layer < numLayers; ++layer)
     {
         // While a fade still reads replaced data, this block does not count towards its release.
-        bool readsRetired = false;
-        for (const auto& v : voices)
-            readsRetired = readsRetired || v.readsRetiredData (layer);
-
-        const auto* data = slots[(size_t) layer].pickUp (readsRetired);
+        const auto* data = sources.pickUp (layer, voices.readsRetiredData (layer));
         const auto* previous = context.layerData[layer];
 
         if (data == previous)
@@ -262,93 +233,8 @@ void VelundeProcessor::pickUpSources() noexcept
 
         context.layerData[layer] = data;
 
-        for (auto& v : voices)
-            v.switchSource (layer, previous);
+        voices.switchSource (layer, previous);
     }
-}
-
-void VelundeProcessor::refreshVoiceSettings() noexcept
-{
-    const bool varyInUse = getVaryModel().activeCount() > 0;
-
-    for (auto& v : voices)
-        v.refreshSettings (varyInUse);
-}
-
-//==============================================================================
-void VelundeProcessor::handleMidiEvent (const juce::uint8* data, int size) noexcept
-{
-    if (size < 1)
-        return;
-
-    const auto status = data[0] & 0xF0;
-    const int d1 = size > 1 ? (data[1] & 0x7F) : 0;
-    const int d2 = size > 2 ? (data[2] & 0x7F) : 0;
-
-    if (status == 0x90 && d2 > 0)
-    {
-        noteOn (d1, d2);
-        activity.push ({ d1, (float) d2 / 127.0f, true });
-    }
-    else if (status == 0x80 || status == 0x90)
-    {
-        noteOff (d1);
-        activity.push ({ d1, 0.0f, false });
-    }
-    else if (status == 0xB0 && d1 == 64)
-    {
-        sustainPedal = d2 >= 64;
-        if (! sustainPedal)
-            releaseUnheldVoices();
-    }
-    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
-    {
-        for (auto& v : voices)
-        {
-            v.held = false;
-            v.release();
-        }
-    }
-}
-
-void VelundeProcessor::noteOn (int note, int velocity) noexcept
-{
-    int chosen = -1;
-
-    for (int i = 0; i < numVoices && chosen < 0; ++i)
-        if (voices[(size_t) i].isFree())
-            chosen = i;
-
-    if (chosen < 0)
-    {
-        chosen = 0;
-        for (int i = 1; i < numVoices; ++i)
-            if (noteStamp[(size_t) i] < noteStamp[(size_t) chosen])
-                chosen = i;
-    }
-
-    noteStamp[(size_t) chosen] = ++noteCounter;
-    voices[(size_t) chosen].start (note, velocity);
-}
-
-void VelundeProcessor::noteOff (int note) noexcept
-{
-    for (auto& v : voices)
-    {
-        if (v.isFree() || v.note != note || ! v.held)
-            continue;
-
-        v.held = false;
-        if (! sustainPedal)
-            v.release();
-    }
-}
-
-void VelundeProcessor::releaseUnheldVoices() noexcept
-{
-    for (auto& v : voices)
-        if (! v.isFree() && ! v.held)
-            v.release();
 }
 
 //==============================================================================
@@ -367,11 +253,7 @@ void VelundeProcessor::renderStretch (juce::AudioBuffer<float>& output, int offs
 
 void VelundeProcessor::renderChunk (float* left, float* right, int length) noexcept
 {
-    bool anyVoice = false;
-    for (const auto& v : voices)
-        anyVoice = anyVoice || ! v.isFree();
-
-    if (idleSkipEnabled && ! anyVoice && abyss.isDormant() && filter.settle())
+    if (idleSkipEnabled && ! voices.anyBusy() && abyss.isDormant() && filter.settle())
     {
         skipSilentChunk (left, right, length);
         return;
@@ -383,9 +265,7 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
         juce::FloatVectorOperations::clear (context.work[ch], length);
     }
 
-    for (auto& v : voices)
-        if (! v.isFree())
-            v.render (length);
+    voices.render (length);
 
     mixLayers (left, right, length);
     abyss.processBlock (left, right, length);

@@ -3,10 +3,9 @@
 #include "engine/Abyss.h"
 #include "engine/NoteActivity.h"
 #include "engine/ParameterTable.h"
-#include "engine/SourceId.h"
-#include "engine/SourceSlot.h"
+#include "engine/SourceBank.h"
 #include "engine/StereoFilter.h"
-#include "engine/Voice.h"
+#include "engine/VoiceAllocator.h"
 #include "framework/BaseProcessor.h"
 
 #include <functional>
@@ -16,18 +15,16 @@ namespace velunde
 
 /** The instrument: sixteen two-layer voices, one stereo filter, the Abyss and the output
     stage, fed by two source slots. */
-class VelundeProcessor : public ambient::BaseProcessor,
-                         private juce::Timer
+class VelundeProcessor : public ambient::BaseProcessor
 {
 public:
-    static constexpr int numVoices = 16;
-    static constexpr int numLayers = 2;
+    static constexpr int numVoices = VoiceAllocator::numVoices;
+    static constexpr int numLayers = SourceBank::numLayers;
 
     /** Makes the instrument's window. The plug-in hands one in; the engine knows no editor. */
     using EditorFactory = std::function<juce::AudioProcessorEditor* (VelundeProcessor&)>;
 
     explicit VelundeProcessor (EditorFactory editorFactory = {});
-    ~VelundeProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void reset() override;
@@ -42,53 +39,17 @@ public:
     std::pair<float, float> takePeaks()                  { return activity.takePeaks(); }
 
     //==============================================================================
-    // Sources (message thread).
-    void setSource (int layer, const SourceId& id);
-    void setSourceInternal (int layer, const SourceId& id);
-    void diceSources();
-    void stepSource (int layer, int delta);
-    void rescanLibrary();
-    juce::String getSourceName (int layer) const;
-    SourceId getSourceId (int layer) const;
-    bool isSourceMissing (int layer) const              { return sourceMissing[layerIndex (layer)]; }
-    bool isSourceLoading (int layer) const              { return sourceLoading[layerIndex (layer)]; }
-    std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
-    std::shared_ptr<ambient::SampleData> getShownSourceData (int layer) const;
-    const juce::File& getLibraryFolderPath() const      { return libraryFolder; }
-    const juce::StringArray& getLibraryFiles() const    { return libraryFiles; }
-    std::vector<SourceId> sourceCandidates() const;
-
-    /** The layer's fallback built-in when its requested file cannot be used. */
-    static int fallbackBuiltin (int layer) noexcept     { return layer == 0 ? 0 : 2; }
-
-    //==============================================================================
-    // Read-only views of the engine for tests and the self-check.
-    const VoiceContext& getVoiceContext() const noexcept { return context; }
-    const Voice& getVoice (int index) const noexcept     { return voices[(size_t) index]; }
+    // Sources (message thread); see SourceBank.
+    void setSource (int layer, const SourceId& id)           { sources.setSource (layer, id); }
+    void setSourceInternal (int layer, const SourceId& id)   { sources.setSourceInternal (layer, id); }
+    void diceSources()                                       { sources.diceSources(); }
+    void stepSource (int layer, int delta)                   { sources.stepSource (layer, delta); }
+    void rescanLibrary()                                     { sources.rescanLibrary(); }
+    juce::String getSourceName (int layer) const             { return sources.getSourceName (layer); }
+    const SourceBank& getSources() const noexcept            { return sources; }
 
     /** Seeds every generator of the instrument as well: start points, per-note Vary, dice. */
     void setSeed (juce::uint32 seed) override;
-
-    /** Fixes the start-point and Vary generators, so that two instances play alike. */
-    void setSeedsForTesting (juce::uint32 startPoints, juce::uint32 perNoteVary) noexcept
-    {
-        context.startSeed = startPoints;
-        context.varySeed = perNoteVary;
-    }
-
-    /** The idle fast path (skipping silent chunks) is on by default; tests and benchmarks
-        turn it off to get a fully computed reference. Call it between blocks. */
-    void setIdleSkipEnabled (bool shouldSkip) noexcept;
-
-    /** Replaces the slots' clock; for tests of the data hand-over. */
-    void setSlotClockForTesting (ambient::MillisecondClock clock);
-
-    /** Points the library at another folder and scans it now; for tests. */
-    void setLibraryFolderForTesting (const juce::File& folder)
-    {
-        libraryFolder = folder;
-        rescanLibrary();
-    }
 
     void runSelfCheck();
 
@@ -100,18 +61,15 @@ protected:
     void loadProgramExtra (int programIndex) override;
 
 private:
-    static size_t layerIndex (int layer) noexcept { return layer == 0 ? 0u : 1u; }
+    friend struct ProcessorTestAccess;
 
-    void timerCallback() override;
+    /** The idle fast path (skipping silent chunks) is on by default; off, every chunk is
+        fully computed. Call it between blocks. */
+    void setIdleSkipEnabled (bool shouldSkip) noexcept;
 
     float cell (ParameterIndex index) const noexcept { return cells[(size_t) index]->load (std::memory_order_relaxed); }
     void applyParameters (bool force) noexcept;
     void pickUpSources() noexcept;
-    void refreshVoiceSettings() noexcept;
-    void handleMidiEvent (const juce::uint8* data, int size) noexcept;
-    void noteOn (int note, int velocity) noexcept;
-    void noteOff (int note) noexcept;
-    void releaseUnheldVoices() noexcept;
     void renderStretch (juce::AudioBuffer<float>& output, int offset, int length) noexcept;
     void renderChunk (float* left, float* right, int length) noexcept;
     void mixLayers (float* left, float* right, int length) noexcept;
@@ -119,20 +77,12 @@ private:
     void skipSilentChunk (float* left, float* right, int length) noexcept;
     void silenceEngine() noexcept;
 
-    void scanLibraryIfDue();
-    void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
-    void useFallback (int layer);
-    void applySource (int layer);
-
     //==============================================================================
     const EditorFactory editorFactory;
     std::array<const std::atomic<float>*, parameterCount> cells {};
 
     VoiceContext context;
-    std::array<Voice, numVoices> voices;
-    bool sustainPedal = false;
-    juce::uint64 noteCounter = 0;
-    std::array<juce::uint64, numVoices> noteStamp {};
+    VoiceAllocator voices { context };
 
     juce::AudioBuffer<float> work;
     std::vector<float> gainScratch;
@@ -146,18 +96,8 @@ private:
 
     NoteActivity activity;
 
-    std::array<ambient::SourceSlot, numLayers> slots;
-    std::array<SourceId, numLayers> sourceId;               // guarded by the text lock
-    std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
-    std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
-    std::array<std::atomic<bool>, numLayers> sourceChangePending { { false, false } };
-    std::array<int, numLayers> sourceRequest { 0, 0 };
-    juce::File libraryFolder;
-    juce::StringArray libraryFiles;
-    juce::uint32 lastLibraryScan = 0;
-    bool libraryScanned = false;
-    juce::Random diceRandom;
-    std::shared_ptr<bool> aliveToken;
+    // Last, so that it goes first: its alive token dies before anything else is destroyed.
+    SourceBank sources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelundeProcessor)
 };

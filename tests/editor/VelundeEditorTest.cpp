@@ -7,6 +7,7 @@
 #include "engine/BuiltinSets.h"
 #include "framework/PresetLibrary.h"
 #include "kit/Properties.h"
+#include "../support/ProcessorTestAccess.h"
 #include "../support/SpecialFiles.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 
 namespace
 {
@@ -37,7 +39,7 @@ class Editor : public ::testing::Test
 protected:
     Editor()
     {
-        processor.setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (processor, library.get());
         processor.prepareToPlay (48000.0, 128);
         editor = std::make_unique<velunde::VelundeEditor> (processor);
     }
@@ -65,7 +67,7 @@ protected:
     /** Pumps messages until the layer has finished loading, or two seconds have passed. */
     void waitForLoad (int layer)
     {
-        for (int i = 0; i < 100 && processor.isSourceLoading (layer); ++i)
+        for (int i = 0; i < 100 && processor.getSources().isSourceLoading (layer); ++i)
             pumpMessages (20);
         pumpMessages (300);
     }
@@ -169,17 +171,17 @@ TEST_F (Editor, SourceMenuListsTheLibraryByCategoryAndActsOnItsLayer)
     writeTone (library.get().getChildFile ("Bells/bell.one.wav"));
     writeTone (library.get().getChildFile ("loose.wav"));
     processor.rescanLibrary();
-    const auto list = processor.getLibraryFiles();
+    const auto list = processor.getSources().getLibraryFiles();
     ASSERT_EQ (list.size(), 3);
 
     stripButton ("a-name").triggerClick();
     pumpMessages (50);
     ASSERT_EQ (editor->getMenuLayer(), 0);
-    const auto bId = processor.getSourceId (1);
+    const auto bId = processor.getSources().getSourceId (1);
 
     const auto pad = list.indexOf (library.get().getChildFile ("Pads/Warm pad.wav").getFullPathName());
     editor->sourceMenuChosen (velunde::SourceMenu::libraryBase + pad, list);
-    EXPECT_EQ (processor.getSourceId (0).toString(), list[pad]);
+    EXPECT_EQ (processor.getSources().getSourceId (0).toString(), list[pad]);
 
     const auto lines = linesOf (editor->sourceMenu (list), true);
     juce::StringArray texts;
@@ -195,15 +197,15 @@ TEST_F (Editor, SourceMenuListsTheLibraryByCategoryAndActsOnItsLayer)
                            Case { velunde::SourceMenu::libraryBase + 3, "none" }, Case { 0, "none" }, Case { 4242, "none" } })
     {
         editor->sourceMenuChosen (c.result, list);
-        EXPECT_EQ (processor.getSourceId (0).toString(), c.expectedA) << c.result;
+        EXPECT_EQ (processor.getSources().getSourceId (0).toString(), c.expectedA) << c.result;
     }
-    EXPECT_EQ (processor.getSourceId (1), bId);
+    EXPECT_EQ (processor.getSources().getSourceId (1), bId);
 
     // The arrows step their own layer.
     stripButton ("b-next").triggerClick();
     pumpMessages (50);
-    EXPECT_NE (processor.getSourceId (1), bId);
-    EXPECT_EQ (processor.getSourceId (0), velunde::SourceId::none());
+    EXPECT_NE (processor.getSources().getSourceId (1), bId);
+    EXPECT_EQ (processor.getSources().getSourceId (0), velunde::SourceId::none());
 }
 
 //==============================================================================
@@ -216,22 +218,22 @@ TEST_F (Editor, DropsOnTheStripAndTheBoxesGoToTheirLayerAndRefuseTheRest)
     const auto folder = files.get().getChildFile ("sounds.wav");
     folder.createDirectory();
 
-    const auto a = processor.getSourceId (0), b = processor.getSourceId (1);
+    const auto a = processor.getSources().getSourceId (0), b = processor.getSources().getSourceId (1);
     const juce::StringArray refused { text.getFullPathName(), folder.getFullPathName() };
     EXPECT_FALSE (editor->sourceBar.isInterestedInFileDrag (refused));
     EXPECT_FALSE (editor->box (0).isInterestedInFileDrag (refused));
     editor->sourceBar.onFilesDropped (refused, "a-name");
     editor->box (1).filesDropped (refused, 10, 10);
-    EXPECT_EQ (processor.getSourceId (0), a);
-    EXPECT_EQ (processor.getSourceId (1), b);
+    EXPECT_EQ (processor.getSources().getSourceId (0), a);
+    EXPECT_EQ (processor.getSources().getSourceId (1), b);
 
     const juce::StringArray mixed { text.getFullPathName(), wav.getFullPathName() };
     editor->sourceBar.onFilesDropped (mixed, "b-prev");
-    EXPECT_EQ (processor.getSourceId (1).toString(), wav.getFullPathName());
-    EXPECT_EQ (processor.getSourceId (0), a);
+    EXPECT_EQ (processor.getSources().getSourceId (1).toString(), wav.getFullPathName());
+    EXPECT_EQ (processor.getSources().getSourceId (0), a);
 
     editor->box (0).filesDropped (mixed, 10, 10);
-    EXPECT_EQ (processor.getSourceId (0).toString(), wav.getFullPathName());
+    EXPECT_EQ (processor.getSources().getSourceId (0).toString(), wav.getFullPathName());
 }
 
 //==============================================================================
@@ -282,8 +284,8 @@ TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheL
         waitForLoad (1);
         EXPECT_EQ (stripButton ("a-name").getButtonText(), "live (missing)");
         EXPECT_EQ (stripButton ("b-name").getButtonText(), "endless (missing)");
-        EXPECT_EQ (processor.getSourceData (0), velunde::makeBuiltin (0)) << "layer A plays its fallback";
-        EXPECT_EQ (processor.getSourceData (1), velunde::makeBuiltin (2)) << "layer B plays its fallback";
+        EXPECT_EQ (processor.getSources().getSourceData (0), velunde::makeBuiltin (0)) << "layer A plays its fallback";
+        EXPECT_EQ (processor.getSources().getSourceData (1), velunde::makeBuiltin (2)) << "layer B plays its fallback";
     }
 
     const auto wav = files.get().getChildFile ("after.wav");

@@ -97,10 +97,10 @@ namespace
 
             for (const int layer : { 0, 1 })
             {
-                EXPECT_EQ (p.getSourceId (layer).toString(), path) << "the path is kept, layer " << layer;
-                EXPECT_TRUE (p.isSourceMissing (layer)) << "layer " << layer;
-                EXPECT_FALSE (p.isSourceLoading (layer)) << "layer " << layer;
-                EXPECT_EQ (p.getSourceData (layer), velunde::makeBuiltin (layer == 0 ? 0 : 2)) << "plays its fallback, layer " << layer;
+                EXPECT_EQ (p.getSources().getSourceId (layer).toString(), path) << "the path is kept, layer " << layer;
+                EXPECT_TRUE (p.getSources().isSourceMissing (layer)) << "layer " << layer;
+                EXPECT_FALSE (p.getSources().isSourceLoading (layer)) << "layer " << layer;
+                EXPECT_EQ (p.getSources().getSourceData (layer), velunde::makeBuiltin (layer == 0 ? 0 : 2)) << "plays its fallback, layer " << layer;
             }
 
             EXPECT_EQ (savedSource (p, "layerA"), path) << "back on its own system the file is found again";
@@ -116,9 +116,9 @@ namespace
         VelundeProcessor p;
         p.setSource (0, SourceId::file (wav));
         settle();
-        ASSERT_FALSE (p.isSourceMissing (0));
-        ASSERT_NE (p.getSourceData (0), nullptr);
-        EXPECT_EQ (p.getSourceData (0)->path, wav.getFullPathName());
+        ASSERT_FALSE (p.getSources().isSourceMissing (0));
+        ASSERT_NE (p.getSources().getSourceData (0), nullptr);
+        EXPECT_EQ (p.getSources().getSourceData (0)->path, wav.getFullPathName());
         EXPECT_EQ (p.getSourceName (0), juce::String (juce::CharPointer_UTF8 ("regn \xe2\x98\x82")));
 
         juce::MemoryBlock state;
@@ -126,9 +126,9 @@ namespace
         VelundeProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
         settle();
-        EXPECT_FALSE (restored.isSourceMissing (0));
-        ASSERT_NE (restored.getSourceData (0), nullptr);
-        EXPECT_EQ (restored.getSourceData (0)->path, wav.getFullPathName());
+        EXPECT_FALSE (restored.getSources().isSourceMissing (0));
+        ASSERT_NE (restored.getSources().getSourceData (0), nullptr);
+        EXPECT_EQ (restored.getSources().getSourceData (0)->path, wav.getFullPathName());
     }
 
     TEST_F (ForeignPaths, AUserWhoseNameIsNotAsciiKeepsPresetsAndLibraryInTheDocumentsFolder)
@@ -136,7 +136,7 @@ namespace
         VelundeProcessor p;
         const auto documents = home.get().getChildFile ("Documents");
         ASSERT_TRUE (p.getPresetFolder().isAChildOf (documents)) << p.getPresetFolder().getFullPathName();
-        ASSERT_TRUE (p.getLibraryFolderPath().isAChildOf (documents)) << p.getLibraryFolderPath().getFullPathName();
+        ASSERT_TRUE (p.getSources().getLibraryFolderPath().isAChildOf (documents)) << p.getSources().getLibraryFolderPath().getFullPathName();
 
         const auto name = juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcstern ")) + zoe;
         const auto saved = ambient::savePreset (p, name, "User");
@@ -146,9 +146,9 @@ namespace
         EXPECT_EQ (presets[0].name, name);
         EXPECT_TRUE (p.loadUserPreset (presets[0].file));
 
-        const auto sample = p.getLibraryFolderPath().getChildFile (zoe).getChildFile ("drop.wav");
+        const auto sample = p.getSources().getLibraryFolderPath().getChildFile (zoe).getChildFile ("drop.wav");
         ASSERT_TRUE (writeWav (sample));
         p.rescanLibrary();
-        EXPECT_EQ (p.getLibraryFiles().joinIntoString ("|"), sample.getFullPathName());
+        EXPECT_EQ (p.getSources().getLibraryFiles().joinIntoString ("|"), sample.getFullPathName());
     }
 }

@@ -1,6 +1,8 @@
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -46,7 +48,7 @@ namespace
         {
             VelundeProcessor p;
             p.setSeed (seed);
-            const auto& context = p.getVoiceContext();
+            const auto& context = ProcessorTestAccess::voiceContext (p);
             EXPECT_NE (context.startSeed, 0u) << seed;
             EXPECT_NE (context.varySeed, 0u) << seed;
             EXPECT_NE (context.startSeed, context.varySeed) << "separate streams";

@@ -90,10 +90,10 @@ namespace
         p.setCurrentProgram (3);
         pumpMessages (50);
         const auto& preset = velunde::factoryPresets()[2];
-        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA));
-        EXPECT_EQ (p.getSourceId (1), SourceId::builtin (preset.sourceB));
-        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
-        EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+        EXPECT_EQ (p.getSources().getSourceId (0), SourceId::builtin (preset.sourceA));
+        EXPECT_EQ (p.getSources().getSourceId (1), SourceId::builtin (preset.sourceB));
+        EXPECT_EQ (p.getSources().getSourceData (0), velunde::makeBuiltin (preset.sourceA));
+        EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
 
     TEST (HostThreads, RestoresOnAHostThreadWhileTheUserSetsTheRandomAmount)
@@ -151,11 +151,11 @@ namespace
         std::thread host ([&p] { p.setCurrentProgram (5); });
         host.join();
 
-        EXPECT_EQ (p.getSourceId (0), SourceId::builtin (preset.sourceA)) << "the host sees the new IDs at once";
-        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (0)) << "the slot is only touched on the message thread";
+        EXPECT_EQ (p.getSources().getSourceId (0), SourceId::builtin (preset.sourceA)) << "the host sees the new IDs at once";
+        EXPECT_EQ (p.getSources().getSourceData (0), velunde::makeBuiltin (0)) << "the slot is only touched on the message thread";
 
         pumpMessages (50);
-        EXPECT_EQ (p.getSourceData (0), velunde::makeBuiltin (preset.sourceA));
-        EXPECT_EQ (p.getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+        EXPECT_EQ (p.getSources().getSourceData (0), velunde::makeBuiltin (preset.sourceA));
+        EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
 }

@@ -1,9 +1,11 @@
 // Releases through the whole processor, driven as a host drives it: many small blocks, with the
 // envelope settings refreshed at every one of them.
 
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -47,17 +49,17 @@ namespace
         for (int b = 1; b < offBlock; ++b)
             renderBlock (*p, block);
 
-        m.levelAtNoteOff = p->getVoice (0).level;
+        m.levelAtNoteOff = ProcessorTestAccess::voice (*p, 0).level;
         renderBlock (*p, block, { { 0, noteOff (60) } });
 
-        auto previous = p->getVoice (0).level;
+        auto previous = ProcessorTestAccess::voice (*p, 0).level;
         m.largestBlockStep = std::abs (previous - m.levelAtNoteOff);
         const auto limit = (int) ((c.release + 2.0) * rate / block);
 
-        for (int b = 1; b < limit && ! p->getVoice (0).isFree(); ++b)
+        for (int b = 1; b < limit && ! ProcessorTestAccess::voice (*p, 0).isFree(); ++b)
         {
             renderBlock (*p, block);
-            const auto level = p->getVoice (0).level;
+            const auto level = ProcessorTestAccess::voice (*p, 0).level;
             m.largestBlockStep = std::max (m.largestBlockStep, std::abs (level - previous));
             previous = level;
             m.releaseSeconds = (double) (b + 1) * block / rate;
@@ -110,16 +112,16 @@ namespace
         for (int b = 0; b < (int) (1.0 * rate / block); ++b)
             renderBlock (*p, block);
 
-        const auto before = p->getVoice (0).level;
+        const auto before = ProcessorTestAccess::voice (*p, 0).level;
         EXPECT_NEAR (before, 0.5f * 0.75f, 0.01f) << "a quarter of the way down";
 
         setPlain (*p, "release", 1.0f);
         renderBlock (*p, block);
-        EXPECT_LT (before - p->getVoice (0).level, 0.5f * (float) block / (float) rate * 1.01f)
+        EXPECT_LT (before - ProcessorTestAccess::voice (*p, 0).level, 0.5f * (float) block / (float) rate * 1.01f)
             << "the fall steepens, with no jump";
 
         int blocks = 1;
-        while (! p->getVoice (0).isFree() && blocks < 10 * (int) rate / block)
+        while (! ProcessorTestAccess::voice (*p, 0).isFree() && blocks < 10 * (int) rate / block)
         {
             renderBlock (*p, block);
             ++blocks;

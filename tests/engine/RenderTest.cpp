@@ -1,6 +1,8 @@
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -8,7 +10,7 @@ namespace
     std::unique_ptr<VelundeProcessor> makePrepared (double rate = 48000.0, int block = 512)
     {
         auto p = std::make_unique<VelundeProcessor>();
-        p->setSeedsForTesting (1234, 5678);
+        ProcessorTestAccess::setSeeds (*p, 1234, 5678);
         p->prepareToPlay (rate, block);
         return p;
     }

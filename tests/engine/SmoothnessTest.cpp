@@ -69,7 +69,7 @@ namespace
         p.setSourceInternal (0, SourceId::file (low));
         ambient::SampleLoader::instance().waitUntilIdle();
         pumpMessages (50);
-        ASSERT_EQ (p.getSourceData (0)->path, low.getFullPathName());
+        ASSERT_EQ (p.getSources().getSourceData (0)->path, low.getFullPathName());
 
         std::vector<float> l, r;
         append (l, r, renderBlock (p, 64, { { 0, noteOn (60) }, { 0, noteOn (67) } }));
@@ -80,7 +80,7 @@ namespace
         p.setSourceInternal (0, SourceId::file (high));
         ambient::SampleLoader::instance().waitUntilIdle();
         pumpMessages (50);
-        ASSERT_EQ (p.getSourceData (0)->path, high.getFullPathName());
+        ASSERT_EQ (p.getSources().getSourceData (0)->path, high.getFullPathName());
 
         for (int b = 0; b < 200; ++b)
             append (l, r, renderBlock (p, 64));

@@ -4,6 +4,7 @@
 #include "engine/BuiltinLibrary.h"
 #include "engine/SampleLoader.h"
 #include "engine/VelundeProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TemporaryHome.h"
@@ -21,6 +22,7 @@
 
 using namespace testing_support;
 using velunde::SourceId;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -192,10 +194,10 @@ namespace
 
         void expectFallback (int layer, const SourceId& requested)
         {
-            EXPECT_TRUE (p->isSourceMissing (layer));
-            EXPECT_FALSE (p->isSourceLoading (layer));
-            EXPECT_EQ (p->getSourceId (layer), requested) << "the requested path is kept";
-            EXPECT_EQ (p->getSourceData (layer), velunde::makeBuiltin (layer == 0 ? 0 : 2)) << "plays its fallback";
+            EXPECT_TRUE (p->getSources().isSourceMissing (layer));
+            EXPECT_FALSE (p->getSources().isSourceLoading (layer));
+            EXPECT_EQ (p->getSources().getSourceId (layer), requested) << "the requested path is kept";
+            EXPECT_EQ (p->getSources().getSourceData (layer), velunde::makeBuiltin (layer == 0 ? 0 : 2)) << "plays its fallback";
         }
     };
 
@@ -413,7 +415,7 @@ namespace
             ASSERT_TRUE (writeAudio (*format, f, c.rate, c.channels, c.bits, numSamples, c.lossy ? 6 : 0));
 
             p->setSourceInternal (1, builtin2);
-            const auto before = p->getSourceData (1);
+            const auto before = p->getSources().getSourceData (1);
             changeMessages();
 
             {
@@ -421,19 +423,19 @@ namespace
 
                 p->setSource (1, SourceId::file (f));
 
-                EXPECT_TRUE (p->isSourceLoading (1));
-                EXPECT_FALSE (p->isSourceMissing (1));
-                EXPECT_EQ (p->getSourceId (1).toString(), f.getFullPathName());
+                EXPECT_TRUE (p->getSources().isSourceLoading (1));
+                EXPECT_FALSE (p->getSources().isSourceMissing (1));
+                EXPECT_EQ (p->getSources().getSourceId (1).toString(), f.getFullPathName());
                 EXPECT_GE (changeMessages(), 1);
-                EXPECT_EQ (p->getSourceData (1), before) << "the layer plays its previous data until the load completes";
+                EXPECT_EQ (p->getSources().getSourceData (1), before) << "the layer plays its previous data until the load completes";
             }
 
             settle();
 
-            EXPECT_FALSE (p->isSourceLoading (1));
-            EXPECT_FALSE (p->isSourceMissing (1));
+            EXPECT_FALSE (p->getSources().isSourceLoading (1));
+            EXPECT_FALSE (p->getSources().isSourceMissing (1));
             EXPECT_GE (changeMessages(), 1);
-            const auto data = p->getSourceData (1);
+            const auto data = p->getSources().getSourceData (1);
             ASSERT_NE (data, nullptr);
             EXPECT_EQ (data->buffer.getNumChannels(), 2);
             EXPECT_EQ (data->length(), numSamples);
@@ -448,7 +450,7 @@ namespace
             EXPECT_GT (highest, 0.3f) << "the overview was computed";
             EXPECT_LT (lowest, -0.3f);
             expectMatchesTestSignal (*data, c.channels, c.rate, c.lossy, numSamples);
-            EXPECT_EQ (p->getSourceData (0), velunde::makeBuiltin (0)) << "the other layer is untouched";
+            EXPECT_EQ (p->getSources().getSourceData (0), velunde::makeBuiltin (0)) << "the other layer is untouched";
         }
     }
 
@@ -469,11 +471,11 @@ namespace
         ASSERT_EQ (encoder.getExitCode(), 0u);
 
         p->setSource (0, SourceId::file (mp3));
-        EXPECT_TRUE (p->isSourceLoading (0));
+        EXPECT_TRUE (p->getSources().isSourceLoading (0));
         settle();
 
-        EXPECT_FALSE (p->isSourceMissing (0));
-        const auto data = p->getSourceData (0);
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        const auto data = p->getSources().getSourceData (0);
         ASSERT_NE (data, nullptr);
         EXPECT_EQ (data->path, mp3.getFullPathName());
         EXPECT_DOUBLE_EQ (data->sourceRate, 44100.0);
@@ -581,15 +583,15 @@ namespace
                 const auto state = stateOf (*p);
                 VelundeProcessor restored;
                 restore (restored, state);
-                EXPECT_EQ (restored.getSourceId (layer), path) << "a restore asks for the same path again";
-                EXPECT_TRUE (restored.isSourceMissing (layer));
+                EXPECT_EQ (restored.getSources().getSourceId (layer), path) << "a restore asks for the same path again";
+                EXPECT_TRUE (restored.getSources().isSourceMissing (layer));
 
                 settle();
                 expectFallback (layer, path);
 
                 p->undo();
-                EXPECT_EQ (p->getSourceId (layer), SourceId::builtin (5)) << "the change was one undoable step";
-                EXPECT_FALSE (p->isSourceMissing (layer));
+                EXPECT_EQ (p->getSources().getSourceId (layer), SourceId::builtin (5)) << "the change was one undoable step";
+                EXPECT_FALSE (p->getSources().isSourceMissing (layer));
             }
         }
     }
@@ -671,12 +673,12 @@ namespace
                 EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
 
                 p->setSourceInternal (layer, SourceId::builtin (4));
-                const auto before = p->getSourceData (layer);
+                const auto before = p->getSources().getSourceData (layer);
 
                 p->setSource (layer, SourceId::file (f));
-                EXPECT_TRUE (p->isSourceLoading (layer)) << "the extension is right, so a load is tried";
-                EXPECT_FALSE (p->isSourceMissing (layer));
-                EXPECT_EQ (p->getSourceData (layer), before);
+                EXPECT_TRUE (p->getSources().isSourceLoading (layer)) << "the extension is right, so a load is tried";
+                EXPECT_FALSE (p->getSources().isSourceMissing (layer));
+                EXPECT_EQ (p->getSources().getSourceData (layer), before);
 
                 settle();
                 expectFallback (layer, SourceId::file (f));
@@ -692,9 +694,9 @@ namespace
         p->setSource (0, SourceId::file (four));
         settle();
 
-        EXPECT_FALSE (p->isSourceMissing (0));
-        ASSERT_NE (p->getSourceData (0), nullptr);
-        EXPECT_EQ (p->getSourceData (0)->length(), 4);
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        ASSERT_NE (p->getSources().getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSources().getSourceData (0)->length(), 4);
     }
 
     TEST_F (SourceFailures, ATruncatedWavKeepsOnlyWhatSurvived)
@@ -707,8 +709,8 @@ namespace
         p->setSource (0, SourceId::file (cut));
         settle();
 
-        EXPECT_FALSE (p->isSourceMissing (0));
-        const auto data = p->getSourceData (0);
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        const auto data = p->getSources().getSourceData (0);
         ASSERT_NE (data, nullptr);
         EXPECT_GE (data->length(), 4900);
         EXPECT_LE (data->length(), 5020) << "no room is made for samples the file cannot hold";
@@ -744,8 +746,8 @@ namespace
         p->setSource (0, SourceId::file (f));
         settle();
 
-        EXPECT_FALSE (p->isSourceMissing (0));
-        const auto data = p->getSourceData (0);
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        const auto data = p->getSources().getSourceData (0);
         ASSERT_NE (data, nullptr);
         ASSERT_EQ (data->length(), (int) samples.size());
         for (size_t i = 0; i < samples.size(); ++i)
@@ -882,9 +884,9 @@ namespace
         p->setSource (0, SourceId::file (f));
         settle();
 
-        const auto source = p->getSourceData (0);
+        const auto source = p->getSources().getSourceData (0);
         ASSERT_NE (source, nullptr);
-        EXPECT_FALSE (p->isSourceMissing (0));
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
         EXPECT_LE ((juce::int64) source->length(), f.getSize() * 4096) << "no more than a few thousand frames per byte";
     }
 
@@ -901,16 +903,16 @@ namespace
         // A missing file is tried again: here it has appeared in the meantime.
         const auto late = file ("late.wav");
         p->setSource (1, SourceId::file (late));
-        ASSERT_TRUE (p->isSourceMissing (1));
+        ASSERT_TRUE (p->getSources().isSourceMissing (1));
         ASSERT_TRUE (writeWav (late, 500));
 
         p->setSource (1, SourceId::file (late));
-        EXPECT_TRUE (p->isSourceLoading (1));
-        EXPECT_FALSE (p->isSourceMissing (1));
+        EXPECT_TRUE (p->getSources().isSourceLoading (1));
+        EXPECT_FALSE (p->getSources().isSourceMissing (1));
         settle();
-        EXPECT_FALSE (p->isSourceMissing (1));
-        ASSERT_NE (p->getSourceData (1), nullptr);
-        EXPECT_EQ (p->getSourceData (1)->path, late.getFullPathName());
+        EXPECT_FALSE (p->getSources().isSourceMissing (1));
+        ASSERT_NE (p->getSources().getSourceData (1), nullptr);
+        EXPECT_EQ (p->getSources().getSourceData (1)->path, late.getFullPathName());
     }
 
     //==============================================================================
@@ -950,16 +952,16 @@ namespace
             {
                 LoaderGate gate; // the first load cannot finish before the second request
                 p->setSource (0, SourceId::file (file (c.firstDecodes ? "first.wav" : "first-bad.wav")));
-                ASSERT_TRUE (p->isSourceLoading (0));
+                ASSERT_TRUE (p->getSources().isSourceLoading (0));
                 p->setSource (0, second);
             }
 
             settle();
 
-            EXPECT_EQ (p->getSourceId (0), second);
-            EXPECT_FALSE (p->isSourceLoading (0));
-            EXPECT_EQ (p->isSourceMissing (0), second.toString().endsWith ("gone.wav"));
-            const auto data = p->getSourceData (0);
+            EXPECT_EQ (p->getSources().getSourceId (0), second);
+            EXPECT_FALSE (p->getSources().isSourceLoading (0));
+            EXPECT_EQ (p->getSources().isSourceMissing (0), second.toString().endsWith ("gone.wav"));
+            const auto data = p->getSources().getSourceData (0);
 
             if (c.expectedName.isEmpty())
                 EXPECT_EQ (data, nullptr);
@@ -988,8 +990,8 @@ namespace
         }
 
         settle();
-        EXPECT_FALSE (p->isSourceLoading (0));
-        EXPECT_EQ (p->getSourceData (0)->name, juce::String ("second"));
+        EXPECT_FALSE (p->getSources().isSourceLoading (0));
+        EXPECT_EQ (p->getSources().getSourceData (0)->name, juce::String ("second"));
     }
 
     /** Two processors built one after the other in the same memory: a late completion meant for
@@ -1013,7 +1015,7 @@ namespace
             LoaderGate gate;
             auto* first = construct();
             first->setSource (0, SourceId::file (wav));    // request 2 of layer A
-            ASSERT_TRUE (first->isSourceLoading (0));
+            ASSERT_TRUE (first->getSources().isSourceLoading (0));
             first->~VelundeProcessor();
 
             second = construct();
@@ -1022,9 +1024,9 @@ namespace
 
         settle();
 
-        EXPECT_EQ (second->getSourceId (0), SourceId::builtin (5));
-        EXPECT_EQ (second->getSourceData (0), velunde::makeBuiltin (5)) << "the dead processor's result was dropped";
-        EXPECT_FALSE (second->isSourceLoading (0));
+        EXPECT_EQ (second->getSources().getSourceId (0), SourceId::builtin (5));
+        EXPECT_EQ (second->getSources().getSourceData (0), velunde::makeBuiltin (5)) << "the dead processor's result was dropped";
+        EXPECT_FALSE (second->getSources().isSourceLoading (0));
         second->~VelundeProcessor();
     }
 
@@ -1043,8 +1045,8 @@ namespace
         auto* second = construct();
         pumpMessages();
 
-        EXPECT_EQ (second->getSourceId (0), builtin0);
-        EXPECT_EQ (second->getSourceId (1), builtin2);
+        EXPECT_EQ (second->getSources().getSourceId (0), builtin0);
+        EXPECT_EQ (second->getSources().getSourceId (1), builtin2);
         EXPECT_EQ (second->getUndoHistory().size(), 0) << "the history reset was dropped too";
         second->~VelundeProcessor();
     }
@@ -1064,7 +1066,7 @@ namespace
         }
 
         settle();
-        EXPECT_EQ (p->getSourceId (0), builtin0);
+        EXPECT_EQ (p->getSources().getSourceId (0), builtin0);
     }
 
     //==============================================================================
@@ -1086,18 +1088,18 @@ namespace
 
         VelundeProcessor fresh;
         restore (fresh, state);
-        EXPECT_EQ (fresh.getSourceId (0).toString(), wav.getFullPathName());
-        EXPECT_TRUE (fresh.isSourceLoading (0));
-        EXPECT_EQ (fresh.getSourceId (1), SourceId::builtin (5));
-        EXPECT_EQ (fresh.getSourceData (1), velunde::makeBuiltin (5));
+        EXPECT_EQ (fresh.getSources().getSourceId (0).toString(), wav.getFullPathName());
+        EXPECT_TRUE (fresh.getSources().isSourceLoading (0));
+        EXPECT_EQ (fresh.getSources().getSourceId (1), SourceId::builtin (5));
+        EXPECT_EQ (fresh.getSources().getSourceData (1), velunde::makeBuiltin (5));
 
         settle();
-        ASSERT_NE (fresh.getSourceData (0), nullptr);
-        EXPECT_EQ (fresh.getSourceData (0)->path, wav.getFullPathName());
+        ASSERT_NE (fresh.getSources().getSourceData (0), nullptr);
+        EXPECT_EQ (fresh.getSources().getSourceData (0)->path, wav.getFullPathName());
         EXPECT_EQ (fresh.getSourceName (0), juce::String ("kept"));
 
         restore (fresh, state);
-        EXPECT_FALSE (fresh.isSourceLoading (0)) << "an unchanged, playing source is not loaded again";
+        EXPECT_FALSE (fresh.getSources().isSourceLoading (0)) << "an unchanged, playing source is not loaded again";
     }
 
     struct ExtraCase
@@ -1135,19 +1137,19 @@ namespace
 
             restore (*p, editedState (saved, c.edit));
 
-            EXPECT_EQ (p->getSourceId (0).toString(), c.expectedA);
-            EXPECT_EQ (p->getSourceId (1).toString(), c.expectedB);
-            EXPECT_FALSE (p->isSourceMissing (0));
-            EXPECT_FALSE (p->isSourceMissing (1));
+            EXPECT_EQ (p->getSources().getSourceId (0).toString(), c.expectedA);
+            EXPECT_EQ (p->getSources().getSourceId (1).toString(), c.expectedB);
+            EXPECT_FALSE (p->getSources().isSourceMissing (0));
+            EXPECT_FALSE (p->getSources().isSourceMissing (1));
         }
 
-        EXPECT_EQ (p->getSourceData (0), velunde::makeBuiltin (0)) << "builtin:-4 plays set 0";
+        EXPECT_EQ (p->getSources().getSourceData (0), velunde::makeBuiltin (0)) << "builtin:-4 plays set 0";
         EXPECT_EQ (p->getSourceName (0), juce::String ("Glass Drops"));
-        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (7)) << "builtin:99 plays the last set";
+        EXPECT_EQ (p->getSources().getSourceData (1), velunde::makeBuiltin (7)) << "builtin:99 plays the last set";
         EXPECT_EQ (p->getSourceName (1), juce::String ("Prism"));
 
         restore (*p, editedState (saved, [] (juce::XmlElement& e) { e.setAttribute ("layerA", "none"); return true; }));
-        EXPECT_EQ (p->getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSources().getSourceData (0), nullptr);
         EXPECT_EQ (p->getSourceName (0), juce::String ("Empty"));
     }
 
@@ -1155,16 +1157,16 @@ namespace
     {
         const auto wav = file ("appears.wav");
         p->setSource (0, SourceId::file (wav));
-        ASSERT_TRUE (p->isSourceMissing (0));
+        ASSERT_TRUE (p->getSources().isSourceMissing (0));
         const auto state = stateOf (*p);
 
         ASSERT_TRUE (writeWav (wav, 700));
         restore (*p, state);
-        EXPECT_TRUE (p->isSourceLoading (0));
+        EXPECT_TRUE (p->getSources().isSourceLoading (0));
         settle();
-        EXPECT_FALSE (p->isSourceMissing (0));
-        ASSERT_NE (p->getSourceData (0), nullptr);
-        EXPECT_EQ (p->getSourceData (0)->length(), 700);
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        ASSERT_NE (p->getSources().getSourceData (0), nullptr);
+        EXPECT_EQ (p->getSources().getSourceData (0)->length(), 700);
     }
 
     TEST_F (ExtraState, AStateArrivingOffTheMessageThreadSetsTheSourcesLater)
@@ -1179,18 +1181,18 @@ namespace
         host.join();
 
         EXPECT_NEAR (getPlain (*p, "cutoff"), 3000.0f, 0.5f) << "parameters are set at once";
-        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6)) << "a state saved now already has the new IDs";
-        EXPECT_EQ (p->getSourceId (1), SourceId::builtin (7));
-        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (2)) << "the data waits for the message thread";
+        EXPECT_EQ (p->getSources().getSourceId (0), SourceId::builtin (6)) << "a state saved now already has the new IDs";
+        EXPECT_EQ (p->getSources().getSourceId (1), SourceId::builtin (7));
+        EXPECT_EQ (p->getSources().getSourceData (1), velunde::makeBuiltin (2)) << "the data waits for the message thread";
 
         pumpMessages();
 
-        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6));
-        EXPECT_EQ (p->getSourceId (1), SourceId::builtin (7));
-        EXPECT_EQ (p->getSourceData (1), velunde::makeBuiltin (7));
+        EXPECT_EQ (p->getSources().getSourceId (0), SourceId::builtin (6));
+        EXPECT_EQ (p->getSources().getSourceId (1), SourceId::builtin (7));
+        EXPECT_EQ (p->getSources().getSourceData (1), velunde::makeBuiltin (7));
         EXPECT_EQ (p->getUndoHistory().size(), 1) << "the restored sound is the history's only entry";
         p->undo();
-        EXPECT_EQ (p->getSourceId (0), SourceId::builtin (6));
+        EXPECT_EQ (p->getSources().getSourceId (0), SourceId::builtin (6));
     }
 
     //==============================================================================
@@ -1214,14 +1216,14 @@ namespace
             juce::StringArray paths;
             for (const auto& r : relativePaths)
                 paths.add (addToLibrary (r));
-            p->setLibraryFolderForTesting (library.get());
+            ProcessorTestAccess::setLibraryFolder (*p, library.get());
             return paths;
         }
 
         juce::StringArray candidateTexts() const
         {
             juce::StringArray texts;
-            for (const auto& id : p->sourceCandidates())
+            for (const auto& id : p->getSources().sourceCandidates())
                 texts.add (id.toString());
             return texts;
         }
@@ -1234,43 +1236,43 @@ namespace
             addToLibrary (name);
         library.get().getChildFile ("empty.wav").createDirectory();
 
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
 
         juce::StringArray relative;
-        for (const auto& path : p->getLibraryFiles())
+        for (const auto& path : p->getSources().getLibraryFiles())
             relative.add (juce::File (path).getRelativePathFrom (library.get()).replaceCharacter ('\\', '/'));
 
         EXPECT_EQ (relative.joinIntoString (", "),
                    juce::String ("a2.wav, a10.wav, b.wav, c.ogg, d.aif, e.aiff, folder.wav/inner.wav, g.mp3, Mixed.Flac, "
                                  "Sub/deep/x.flac, UPPER.WAV"));
-        for (const auto& path : p->getLibraryFiles())
+        for (const auto& path : p->getSources().getLibraryFiles())
             EXPECT_TRUE (juce::File::isAbsolutePath (path)) << "full paths";
 
         addToLibrary ("h.wav");
-        EXPECT_FALSE (p->getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
+        EXPECT_FALSE (p->getSources().getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
         p->rescanLibrary();
-        EXPECT_TRUE (p->getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
+        EXPECT_TRUE (p->getSources().getLibraryFiles().contains (library.get().getChildFile ("h.wav").getFullPathName()));
     }
 
     TEST_F (Library, LinkedFoldersAreNotEntered)
     {
         addToLibrary ("Sub/one.wav");
         ASSERT_TRUE (library.get().createSymbolicLink (library.get().getChildFile ("Sub/up"), true));
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
 
-        EXPECT_EQ (p->getLibraryFiles().joinIntoString (", "),
+        EXPECT_EQ (p->getSources().getLibraryFiles().joinIntoString (", "),
                    library.get().getChildFile ("Sub/one.wav").getFullPathName()) << "a link back up is not followed";
     }
 
     TEST_F (Library, NoFolderMeansNoFilesAndTheBuiltinsAsCandidates)
     {
-        p->setLibraryFolderForTesting (library.get().getChildFile ("nowhere"));
-        EXPECT_TRUE (p->getLibraryFiles().isEmpty());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get().getChildFile ("nowhere"));
+        EXPECT_TRUE (p->getSources().getLibraryFiles().isEmpty());
 
         const auto notAFolder = library.get().getChildFile ("file.wav");
         writeWav (notAFolder, 100);
-        p->setLibraryFolderForTesting (notAFolder);
-        EXPECT_TRUE (p->getLibraryFiles().isEmpty());
+        ProcessorTestAccess::setLibraryFolder (*p, notAFolder);
+        EXPECT_TRUE (p->getSources().getLibraryFiles().isEmpty());
 
         EXPECT_EQ (candidateTexts().joinIntoString (" "),
                    juce::String ("builtin:0 builtin:1 builtin:2 builtin:3 builtin:4 builtin:5 builtin:6 builtin:7"));
@@ -1278,7 +1280,7 @@ namespace
 
     TEST_F (Library, TheDefaultFolderIsTheDocumentsLibrary)
     {
-        EXPECT_EQ (p->getLibraryFolderPath().getFullPathName(),
+        EXPECT_EQ (p->getSources().getLibraryFolderPath().getFullPathName(),
                    home.get().getChildFile ("Documents/Lumetra Sounds/Library/Velunde").getFullPathName());
     }
 
@@ -1300,7 +1302,7 @@ namespace
 
     TEST_F (Dicing, WithAnEmptyLibraryOnlyBuiltinsNeverTheCurrentOrTheOtherNewOne)
     {
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
         const auto candidates = candidateTexts();
         std::set<juce::String> seenA, seenB;
         const auto values = [this] { std::vector<float> v; for (auto* x : p->getParameters()) v.push_back (x->getValue()); return v; };
@@ -1308,10 +1310,10 @@ namespace
 
         for (int i = 0; i < 150; ++i)
         {
-            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            const auto oldA = p->getSources().getSourceId (0), oldB = p->getSources().getSourceId (1);
             const auto history = p->getUndoHistory().size();
             p->diceSources();
-            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+            const auto a = p->getSources().getSourceId (0), b = p->getSources().getSourceId (1);
 
             ASSERT_TRUE (candidates.contains (a.toString())) << a.toString();
             ASSERT_TRUE (candidates.contains (b.toString())) << b.toString();
@@ -1335,13 +1337,13 @@ namespace
         for (int i = 0; i < 5; ++i)
         {
             p->diceSources();
-            EXPECT_EQ (p->getSourceId (0).toString(), paths[0]);
-            EXPECT_EQ (p->getSourceId (1).toString(), paths[0]);
+            EXPECT_EQ (p->getSources().getSourceId (0).toString(), paths[0]);
+            EXPECT_EQ (p->getSources().getSourceId (1).toString(), paths[0]);
         }
 
         settle();
-        EXPECT_EQ (p->getSourceData (0)->path, paths[0]);
-        EXPECT_EQ (p->getSourceData (1)->path, paths[0]);
+        EXPECT_EQ (p->getSources().getSourceData (0)->path, paths[0]);
+        EXPECT_EQ (p->getSources().getSourceData (1)->path, paths[0]);
     }
 
     TEST_F (Dicing, WithTwoFilesThereAreNoRePicks)
@@ -1351,9 +1353,9 @@ namespace
 
         for (int i = 0; i < 120; ++i)
         {
-            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            const auto oldA = p->getSources().getSourceId (0), oldB = p->getSources().getSourceId (1);
             p->diceSources();
-            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+            const auto a = p->getSources().getSourceId (0), b = p->getSources().getSourceId (1);
 
             ASSERT_TRUE (paths.contains (a.toString())) << "files and built-ins are never mixed";
             ASSERT_TRUE (paths.contains (b.toString()));
@@ -1375,9 +1377,9 @@ namespace
 
         for (int i = 0; i < 120; ++i)
         {
-            const auto oldA = p->getSourceId (0), oldB = p->getSourceId (1);
+            const auto oldA = p->getSources().getSourceId (0), oldB = p->getSources().getSourceId (1);
             p->diceSources();
-            const auto a = p->getSourceId (0), b = p->getSourceId (1);
+            const auto a = p->getSources().getSourceId (0), b = p->getSources().getSourceId (1);
 
             ASSERT_TRUE (paths.contains (a.toString())) << a.toString();
             ASSERT_TRUE (paths.contains (b.toString())) << b.toString();
@@ -1389,8 +1391,8 @@ namespace
 
         EXPECT_EQ (seenA.size(), 5u);
         settle();
-        EXPECT_FALSE (p->isSourceMissing (0));
-        EXPECT_FALSE (p->isSourceMissing (1));
+        EXPECT_FALSE (p->getSources().isSourceMissing (0));
+        EXPECT_FALSE (p->getSources().isSourceMissing (1));
     }
 
     struct OneLayerCase { const char* what; juce::StringArray library; bool rePicks; };
@@ -1415,12 +1417,12 @@ namespace
             for (int i = 0; i < 120; ++i)
             {
                 const int layer = i % 2;
-                const auto own = p->getSourceId (layer), other = p->getSourceId (1 - layer);
+                const auto own = p->getSources().getSourceId (layer), other = p->getSources().getSourceId (1 - layer);
                 p->diceSource (layer);
-                const auto pick = p->getSourceId (layer);
+                const auto pick = p->getSources().getSourceId (layer);
 
                 ASSERT_TRUE (candidates.contains (pick.toString())) << pick.toString();
-                EXPECT_EQ (p->getSourceId (1 - layer), other);
+                EXPECT_EQ (p->getSources().getSourceId (1 - layer), other);
                 keptOwn += pick == own ? 1 : 0;
                 tookOther += pick == other ? 1 : 0;
             }
@@ -1445,7 +1447,7 @@ namespace
 
     TEST_F (Stepping, ThroughTheBuiltinsAndInFromOutside)
     {
-        p->setLibraryFolderForTesting (library.get());
+        ProcessorTestAccess::setLibraryFolder (*p, library.get());
         const auto missing = file ("gone.wav").getFullPathName();
 
         const StepCase cases[] = {
@@ -1464,10 +1466,10 @@ namespace
 
             p->stepSource (1, c.delta);
 
-            EXPECT_EQ (p->getSourceId (1).toString(), juce::String (c.expected));
-            EXPECT_FALSE (p->isSourceMissing (1));
+            EXPECT_EQ (p->getSources().getSourceId (1).toString(), juce::String (c.expected));
+            EXPECT_FALSE (p->getSources().isSourceMissing (1));
             p->undo();
-            EXPECT_EQ (p->getSourceId (1).toString(), start) << "a step is undoable";
+            EXPECT_EQ (p->getSources().getSourceId (1).toString(), start) << "a step is undoable";
         }
     }
 
@@ -1487,11 +1489,11 @@ namespace
             SCOPED_TRACE (c.start + " " + juce::String (c.delta));
             p->setSourceInternal (0, SourceId::parse (c.start));
             p->stepSource (0, c.delta);
-            EXPECT_EQ (p->getSourceId (0).toString(), c.expected);
+            EXPECT_EQ (p->getSources().getSourceId (0).toString(), c.expected);
         }
 
         settle();
-        EXPECT_EQ (p->getSourceData (0)->path, paths[0]);
+        EXPECT_EQ (p->getSources().getSourceData (0)->path, paths[0]);
     }
 
     //==============================================================================
@@ -1519,10 +1521,10 @@ namespace
 
             EXPECT_EQ (p->getSourceName (0), juce::String (c.a));
             EXPECT_EQ (p->getSourceName (1), juce::String (c.b));
-            EXPECT_FALSE (p->isSourceMissing (0));
-            EXPECT_TRUE (p->getSourceId (0).isBuiltin());
-            EXPECT_EQ (p->getSourceData (0)->name, juce::String (c.a));
-            EXPECT_EQ (p->getSourceData (1)->name, juce::String (c.b));
+            EXPECT_FALSE (p->getSources().isSourceMissing (0));
+            EXPECT_TRUE (p->getSources().getSourceId (0).isBuiltin());
+            EXPECT_EQ (p->getSources().getSourceData (0)->name, juce::String (c.a));
+            EXPECT_EQ (p->getSources().getSourceData (1)->name, juce::String (c.b));
         }
     }
 
@@ -1536,8 +1538,8 @@ namespace
         for (const int index : { 8, 9, 100, -1 })
         {
             p->setCurrentProgram (index);
-            EXPECT_EQ (p->getSourceId (0), SourceId::builtin (5)) << index;
-            EXPECT_EQ (p->getSourceId (1), SourceId::none()) << index;
+            EXPECT_EQ (p->getSources().getSourceId (0), SourceId::builtin (5)) << index;
+            EXPECT_EQ (p->getSources().getSourceId (1), SourceId::none()) << index;
             EXPECT_NEAR (getPlain (*p, "attack"), 2.0f, 1.0e-4f) << index;
             EXPECT_EQ (p->getCurrentProgram(), program);
         }

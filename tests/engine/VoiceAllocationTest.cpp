@@ -1,6 +1,8 @@
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 using namespace testing_support;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 
 namespace
@@ -13,7 +15,7 @@ namespace
         int voiceFor (int note) const
         {
             for (int i = 0; i < VelundeProcessor::numVoices; ++i)
-                if (p.getVoice (i).isSounding() && p.getVoice (i).note == note)
+                if (ProcessorTestAccess::voice (p, i).isSounding() && ProcessorTestAccess::voice (p, i).note == note)
                     return i;
             return -1;
         }
@@ -36,7 +38,7 @@ namespace
         renderBlock (p, 256, { { 0, noteOn (80) } });
         EXPECT_EQ (voiceFor (80), 0) << "the oldest note-on loses its voice";
         EXPECT_EQ (voiceFor (40), -1);
-        EXPECT_EQ (p.getVoice (0).fadeLength, (int) (48000 * 0.006f)) << "an audible voice fades over 6 ms";
+        EXPECT_EQ (ProcessorTestAccess::voice (p, 0).fadeLength, (int) (48000 * 0.006f)) << "an audible voice fades over 6 ms";
 
         renderBlock (p, 256, { { 0, noteOn (81) } });
         EXPECT_EQ (voiceFor (81), 1);
@@ -63,22 +65,22 @@ namespace
     TEST_F (Allocation, RepeatedNoteTakesTwoVoicesAndOneNoteOffReleasesBoth)
     {
         renderBlock (p, 256, { { 0, noteOn (60) }, { 10, noteOn (60) } });
-        EXPECT_TRUE (p.getVoice (0).held && p.getVoice (1).held);
+        EXPECT_TRUE (ProcessorTestAccess::voice (p, 0).held && ProcessorTestAccess::voice (p, 1).held);
         renderBlock (p, 256, { { 0, noteOff (60) } });
-        EXPECT_TRUE (p.getVoice (0).released && p.getVoice (1).released);
+        EXPECT_TRUE (ProcessorTestAccess::voice (p, 0).released && ProcessorTestAccess::voice (p, 1).released);
         EXPECT_FALSE (activeNote (60));
     }
 
     TEST_F (Allocation, SustainPedalHoldsUntilLiftedAt63)
     {
         renderBlock (p, 256, { { 0, noteOn (60) }, { 1, noteOn (64) }, { 2, controller (64, 64) }, { 3, noteOff (60) } });
-        EXPECT_FALSE (p.getVoice (0).held);
-        EXPECT_FALSE (p.getVoice (0).released) << "the pedal keeps a let-go key sounding";
+        EXPECT_FALSE (ProcessorTestAccess::voice (p, 0).held);
+        EXPECT_FALSE (ProcessorTestAccess::voice (p, 0).released) << "the pedal keeps a let-go key sounding";
         EXPECT_TRUE (activeNote (60));
 
         renderBlock (p, 256, { { 0, controller (64, 63) } });
-        EXPECT_TRUE (p.getVoice (0).released) << "63 counts as pedal up";
-        EXPECT_FALSE (p.getVoice (1).released) << "held keys keep sounding";
+        EXPECT_TRUE (ProcessorTestAccess::voice (p, 0).released) << "63 counts as pedal up";
+        EXPECT_FALSE (ProcessorTestAccess::voice (p, 1).released) << "held keys keep sounding";
         EXPECT_FALSE (activeNote (60));
         EXPECT_TRUE (activeNote (64));
     }
@@ -90,7 +92,7 @@ namespace
             renderBlock (p, 256, { { 0, noteOn (60) }, { 0, noteOn (70) }, { 0, controller (64, 127) } });
             renderBlock (p, 256, { { 0, controller (cc, 0) } });
             EXPECT_EQ (p.getActiveNotes()[0] | p.getActiveNotes()[1], 0u) << cc;
-            EXPECT_TRUE (p.getVoice (0).isSounding()) << "release tails still sound";
+            EXPECT_TRUE (ProcessorTestAccess::voice (p, 0).isSounding()) << "release tails still sound";
             p.reset();
         }
     }

@@ -2,6 +2,7 @@
 // fade, silent layers and per-note Vary; then the processor-level guarantees built on them
 // (finite output at every rate and block size, and the idle fast path changing nothing).
 
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/VoiceWork.h"
 #include "tests/support/TemporaryHome.h"
@@ -20,6 +21,7 @@
 
 using namespace testing_support;
 using velunde::SourceId;
+using velunde::ProcessorTestAccess;
 using velunde::VelundeProcessor;
 using velunde::Voice;
 using velunde::VoiceContext;
@@ -673,7 +675,7 @@ namespace
     std::unique_ptr<VelundeProcessor> makeProcessor (double rate, int block, juce::uint32 seed = 4242)
     {
         auto p = std::make_unique<VelundeProcessor>();
-        p->setSeedsForTesting (seed, seed * 31u + 7u);
+        ProcessorTestAccess::setSeeds (*p, seed, seed * 31u + 7u);
         p->prepareToPlay (rate, block);
         return p;
     }
@@ -681,7 +683,7 @@ namespace
     /** How far a voice's layer moved between two readings, across at most one loop wrap. */
     double advanceOf (const VelundeProcessor& p, int layer, double before, double after)
     {
-        const auto data = p.getSourceData (layer);
+        const auto data = p.getSources().getSourceData (layer);
         const auto n = data->length();
         const auto crossfade = std::max (1, std::min (n / 4, (int) (data->sourceRate * 0.15)));
         auto d = after - before;
@@ -699,8 +701,8 @@ namespace
         renderBlock (*p, 256, { { 0, noteOn (60) } });
         renderBlock (*p, 256, { { 0, noteOn (60) } });
 
-        const auto& first = p->getVoice (0);
-        const auto& second = p->getVoice (1);
+        const auto& first = ProcessorTestAccess::voice (*p, 0);
+        const auto& second = ProcessorTestAccess::voice (*p, 1);
         ASSERT_TRUE (first.isSounding() && second.isSounding());
         ASSERT_TRUE (first.varyActive && second.varyActive);
         EXPECT_EQ (first.note, 60);
@@ -711,7 +713,7 @@ namespace
         for (const auto t : tunes)
             EXPECT_LE (std::abs (t), 6.0f + 1.0e-4f);
 
-        const auto rate = p->getSourceData (0)->sourceRate;
+        const auto rate = p->getSources().getSourceData (0)->sourceRate;
 
         for (int block = 0; block < 30; ++block)
         {
@@ -746,12 +748,12 @@ namespace
         setPlain (*p, "tune", -5.0f);
         renderBlock (*p, 512, { { 0, noteOn (60) }, { 0, noteOn (60) } });
 
-        const auto rate = p->getSourceData (1)->sourceRate;
+        const auto rate = p->getSources().getSourceData (1)->sourceRate;
         const auto expected = 512.0 * std::pow (2.0, -5.0 / 12.0) * rate / 44100.0;
 
         for (int v = 0; v < 2; ++v)
         {
-            const auto& voice = p->getVoice (v);
+            const auto& voice = ProcessorTestAccess::voice (*p, v);
             EXPECT_FALSE (voice.varyActive);
             const auto before = voice.position[1];
             renderBlock (*p, 512);
@@ -825,12 +827,12 @@ namespace
         renderBlock (*p, 512);                   // the filter's last ringing
         for (int b = 0; b < 4; ++b)
             EXPECT_LT (renderBlock (*p, 512).getMagnitude (0, 512), 1.0e-6f);
-        EXPECT_TRUE (p->getVoice (0).isSounding()) << "silent layers do not end the note";
+        EXPECT_TRUE (ProcessorTestAccess::voice (*p, 0).isSounding()) << "silent layers do not end the note";
 
         renderBlock (*p, 512, { { 0, noteOff (60) } });
         for (int b = 0; b < 6; ++b)
             renderBlock (*p, 512);
-        EXPECT_FALSE (p->getVoice (0).isSounding()) << "the release still runs its course";
+        EXPECT_FALSE (ProcessorTestAccess::voice (*p, 0).isSounding()) << "the release still runs its course";
     }
 
     TEST (VoiceEngine, NewSourceRestartsSoundingVoicesFromAFreshStart)
@@ -841,23 +843,23 @@ namespace
 
         p->setSourceInternal (0, SourceId::none());
         renderBlock (*p, 16);
-        EXPECT_EQ (p->getVoice (0).position[0], 0.0);
-        EXPECT_EQ (p->getVoice (0).fadeIn[0], 0.0f);
+        EXPECT_EQ (ProcessorTestAccess::voice (*p, 0).position[0], 0.0);
+        EXPECT_EQ (ProcessorTestAccess::voice (*p, 0).fadeIn[0], 0.0f);
 
         p->setSourceInternal (0, SourceId::builtin (0));
         renderBlock (*p, 16);
 
-        const auto& ctx = p->getVoiceContext();
-        const auto rate = p->getSourceData (0)->sourceRate;
+        const auto& ctx = ProcessorTestAccess::voiceContext (*p);
+        const auto rate = p->getSources().getSourceData (0)->sourceRate;
         const auto fadeStep = 1.0f / (float) ctx.fadeInSamples;
 
         // Voice 1 drew last: its start is the layer's recorded one.
-        const auto& v = p->getVoice (1);
+        const auto& v = ProcessorTestAccess::voice (*p, 1);
         const auto step = std::pow (2.0, 4.0 / 12.0) * rate / 48000.0;
         EXPECT_NEAR (v.position[0], ctx.lastStart[0] + 16.0 * step, 1.0e-4);
         EXPECT_NEAR (v.fadeIn[0], 16.0f * fadeStep, 1.0e-5f) << "the layer fades in again";
         EXPECT_EQ (v.fadeIn[1], 1.0f) << "the other layer is untouched";
-        EXPECT_GT (p->getVoice (0).position[0], 0.0);
+        EXPECT_GT (ProcessorTestAccess::voice (*p, 0).position[0], 0.0);
     }
 
     //==============================================================================
@@ -990,9 +992,9 @@ namespace
         p->setSourceInternal (1, SourceId::file (tiny));
         ambient::SampleLoader::instance().waitUntilIdle();
         for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-             (p->isSourceLoading (0) || p->isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
+             (p->getSources().isSourceLoading (0) || p->getSources().isSourceLoading (1)) && juce::Time::getMillisecondCounter() < deadline;)
             pumpMessages (5);
-        ASSERT_EQ (p->getSourceData (1)->length(), 8) << "both layers play the tiny file";
+        ASSERT_EQ (p->getSources().getSourceData (1)->length(), 8) << "both layers play the tiny file";
         setPlain (*p, "tune", 12.0f);
 
         // Notes 112 to 127 step up to 1500 loops a sample.
@@ -1000,7 +1002,7 @@ namespace
         for (int v = 0; v < VelundeProcessor::numVoices; ++v)
             for (int layer = 0; layer < 2; ++layer)
             {
-                const auto position = p->getVoice (v).position[(size_t) layer];
+                const auto position = ProcessorTestAccess::voice (*p, v).position[(size_t) layer];
                 EXPECT_GE (position, 0.0) << v;
                 EXPECT_LT (position, 8.0) << v;
             }
@@ -1043,7 +1045,7 @@ namespace
         constexpr double rate = 22050.0;
         auto fast = makeProcessor (rate, 512, 777);
         auto full = makeProcessor (rate, 512, 777);
-        full->setIdleSkipEnabled (false);
+        ProcessorTestAccess::setIdleSkipEnabled (*full, false);
 
         for (auto* p : { fast.get(), full.get() })
         {

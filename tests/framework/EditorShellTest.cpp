@@ -247,12 +247,12 @@ TEST_F (Shell, DropsLoadAudioFilesByHalfAndRefuseEverythingElse)
     sub.createDirectory();
     const auto missing = folder.get().getChildFile ("gone.flac");
 
-    const auto a = processor.getSourceId (0), b = processor.getSourceId (1);
+    const auto a = processor.getSources().getSourceId (0), b = processor.getSources().getSourceId (1);
     const juce::StringArray refused { text.getFullPathName(), sub.getFullPathName(), missing.getFullPathName() };
     EXPECT_FALSE (editor->isInterestedInFileDrag (refused));
     editor->filesDropped (refused, 10, 300);
-    EXPECT_EQ (processor.getSourceId (0), a);
-    EXPECT_EQ (processor.getSourceId (1), b);
+    EXPECT_EQ (processor.getSources().getSourceId (0), a);
+    EXPECT_EQ (processor.getSources().getSourceId (1), b);
 
     const juce::StringArray mixed { text.getFullPathName(), wav.getFullPathName() };
     EXPECT_TRUE (editor->isInterestedInFileDrag (mixed));
@@ -266,11 +266,11 @@ TEST_F (Shell, DropsLoadAudioFilesByHalfAndRefuseEverythingElse)
 
     editor->filesDropped (mixed, 800, 300);
     EXPECT_TRUE (editor->getDropHighlight().isEmpty());
-    EXPECT_EQ (processor.getSourceId (1).toString(), wav.getFullPathName());
-    EXPECT_EQ (processor.getSourceId (0), a);
+    EXPECT_EQ (processor.getSources().getSourceId (1).toString(), wav.getFullPathName());
+    EXPECT_EQ (processor.getSources().getSourceId (0), a);
 
     editor->filesDropped ({ wav.getFullPathName() }, 100, 300);
-    EXPECT_EQ (processor.getSourceId (0).toString(), wav.getFullPathName());
+    EXPECT_EQ (processor.getSources().getSourceId (0).toString(), wav.getFullPathName());
 }
 
 //==============================================================================

@@ -62,10 +62,10 @@ namespace
         }
         EXPECT_EQ (vary.getRateIndex(), state_fixture::varyRate);
 
-        EXPECT_EQ (p.getSourceId (0).toString(), juce::String (state_fixture::layerA()));
-        EXPECT_EQ (p.getSourceId (1).toString(), juce::String (state_fixture::layerB()));
-        EXPECT_FALSE (p.isSourceMissing (0));
-        EXPECT_FALSE (p.isSourceMissing (1));
+        EXPECT_EQ (p.getSources().getSourceId (0).toString(), juce::String (state_fixture::layerA()));
+        EXPECT_EQ (p.getSources().getSourceId (1).toString(), juce::String (state_fixture::layerB()));
+        EXPECT_FALSE (p.getSources().isSourceMissing (0));
+        EXPECT_FALSE (p.getSources().isSourceMissing (1));
         EXPECT_EQ (p.getCurrentProgram(), state_fixture::program);
         EXPECT_EQ (p.getPresetName(), juce::String (state_fixture::presetName()));
         EXPECT_FLOAT_EQ (p.getRandomAmount(), (float) state_fixture::randomAmount);

@@ -294,8 +294,8 @@ namespace
 
         EXPECT_TRUE (cutoffMoved);
         EXPECT_TRUE (resoMoved);
-        EXPECT_EQ (v.getSourceId (0), velunde::SourceId::builtin (0)) << "Random never touches sources";
-        EXPECT_EQ (v.getSourceId (1), velunde::SourceId::builtin (2));
+        EXPECT_EQ (v.getSources().getSourceId (0), velunde::SourceId::builtin (0)) << "Random never touches sources";
+        EXPECT_EQ (v.getSources().getSourceId (1), velunde::SourceId::builtin (2));
     }
 
     //==============================================================================
@@ -317,7 +317,7 @@ namespace
         v.setRandomAmount (1.0f);
 
         const auto valuesBefore = normalisedValues (v);
-        const auto aBefore = v.getSourceId (0), bBefore = v.getSourceId (1);
+        const auto aBefore = v.getSources().getSourceId (0), bBefore = v.getSources().getSourceId (1);
 
         v.randomize();
         v.diceSources();
@@ -326,7 +326,7 @@ namespace
         v.pushUndoState();
 
         const auto valuesAfter = normalisedValues (v);
-        const auto aAfter = v.getSourceId (0), bAfter = v.getSourceId (1);
+        const auto aAfter = v.getSources().getSourceId (0), bAfter = v.getSources().getSourceId (1);
         ASSERT_NE (aAfter, aBefore);
         ASSERT_NE (bAfter, bBefore);
 
@@ -337,9 +337,9 @@ namespace
             v.undo();
 
         expectSameValues (v, valuesBefore, "after undo");
-        EXPECT_EQ (v.getSourceId (0), aBefore);
-        EXPECT_EQ (v.getSourceId (1), bBefore);
-        EXPECT_EQ (v.getSourceData (0)->name, juce::String ("Wood Taps")) << "the slot follows the restored ID";
+        EXPECT_EQ (v.getSources().getSourceId (0), aBefore);
+        EXPECT_EQ (v.getSources().getSourceId (1), bBefore);
+        EXPECT_EQ (v.getSources().getSourceData (0)->name, juce::String ("Wood Taps")) << "the slot follows the restored ID";
         EXPECT_FLOAT_EQ (vary.getDepth (cutoffIndex), 0.3f);
         EXPECT_FLOAT_EQ (vary.getDepth (resoIndex), 0.0f);
         EXPECT_EQ (v.getPresetName(), juce::String ("Named"));
@@ -353,8 +353,8 @@ namespace
             v.redo();
 
         expectSameValues (v, valuesAfter, "after redo");
-        EXPECT_EQ (v.getSourceId (0), aAfter);
-        EXPECT_EQ (v.getSourceId (1), bAfter);
+        EXPECT_EQ (v.getSources().getSourceId (0), aAfter);
+        EXPECT_EQ (v.getSources().getSourceId (1), bAfter);
         EXPECT_FLOAT_EQ (vary.getDepth (cutoffIndex), 0.1f);
         EXPECT_FLOAT_EQ (vary.getDepth (resoIndex), 0.2f);
         EXPECT_FALSE (v.canRedo());
@@ -364,19 +364,19 @@ namespace
     {
         for (const int layer : { 0, 1 })
         {
-            const auto mine = v.getSourceId (layer), other = v.getSourceId (1 - layer);
+            const auto mine = v.getSources().getSourceId (layer), other = v.getSources().getSourceId (1 - layer);
             const auto values = normalisedValues (v);
 
             v.diceSource (layer);
 
-            EXPECT_NE (v.getSourceId (layer), mine);
-            EXPECT_NE (v.getSourceId (layer), other);
-            EXPECT_EQ (v.getSourceId (1 - layer), other);
+            EXPECT_NE (v.getSources().getSourceId (layer), mine);
+            EXPECT_NE (v.getSources().getSourceId (layer), other);
+            EXPECT_EQ (v.getSources().getSourceId (1 - layer), other);
             expectSameValues (v, values, "dicing a source");
 
             v.undo();
-            EXPECT_EQ (v.getSourceId (layer), mine);
-            EXPECT_EQ (v.getSourceId (1 - layer), other);
+            EXPECT_EQ (v.getSources().getSourceId (layer), mine);
+            EXPECT_EQ (v.getSources().getSourceId (1 - layer), other);
         }
     }
 

@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     instrument.setSource (0, velunde::SourceId::file (file));
     fuzzing::settle();
 
-    if (instrument.isSourceLoading (0))
+    if (instrument.getSources().isSourceLoading (0))
         fuzzing::fail ("the load never completed");
 
-    const auto source = instrument.getSourceData (0);
+    const auto source = instrument.getSources().getSourceData (0);
 
     if (source == nullptr || source->buffer.getNumChannels() != 2 || source->length() < 4)
         fuzzing::fail ("the layer holds no playable data");
 
-    if (! instrument.isSourceMissing (0) && ! (source->sourceRate > 0.0))
+    if (! instrument.getSources().isSourceMissing (0) && ! (source->sourceRate > 0.0))
         fuzzing::fail ("a loaded file has no sample rate");
 
     fuzzing::playAndCheck (instrument, "playing the loaded file");

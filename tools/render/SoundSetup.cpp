@@ -139,7 +139,7 @@ juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, 
     if (const auto loaded = waitForSources (processor, ignored); loaded.failed())
         return loaded;
 
-    if (processor.isSourceMissing (layer))
+    if (processor.getSources().isSourceMissing (layer))
         return juce::Result::fail ("unsupported or damaged audio file " + source + " for layer " + name);
 
     return juce::Result::ok();
@@ -184,7 +184,7 @@ juce::Result waitForSources (velunde::VelundeProcessor& processor, juce::StringA
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (processor.isSourceLoading (0) || processor.isSourceLoading (1))
+    while (processor.getSources().isSourceLoading (0) || processor.getSources().isSourceLoading (1))
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return juce::Result::fail ("audio files took longer than " + juce::String (timeoutMs / 1000) + " s to load");
@@ -193,9 +193,9 @@ juce::Result waitForSources (velunde::VelundeProcessor& processor, juce::StringA
     }
 
     for (int layer = 0; layer < 2; ++layer)
-        if (processor.isSourceMissing (layer))
-            warnings.add ("layer " + juce::String (layerNames[layer]) + " source " + processor.getSourceId (layer).toString()
-                          + " cannot be used; playing " + velunde::builtinName (velunde::VelundeProcessor::fallbackBuiltin (layer))
+        if (processor.getSources().isSourceMissing (layer))
+            warnings.add ("layer " + juce::String (layerNames[layer]) + " source " + processor.getSources().getSourceId (layer).toString()
+                          + " cannot be used; playing " + velunde::builtinName (velunde::SourceBank::fallbackBuiltin (layer))
                           + " instead");
 
     return juce::Result::ok();

@@ -1,8 +1,8 @@
+#include "engine/SourceBank.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
 #include "engine/FileKind.h"
 #include "engine/SampleLoader.h"
-#include "engine/VelundeProcessor.h"
 
 namespace velunde
 {
@@ -35,22 +35,51 @@ namespace
     }
 }
 
-void VelundeProcessor::setSource (int layer, const SourceId& id)
+SourceBank::SourceBank (Owner ownerToUse, const juce::File& folder)
+    : owner (std::move (ownerToUse)), libraryFolder (folder)
+{
+    diceRandom.setSeedRandomly();
+    aliveToken = std::make_shared<bool> (true);
+
+    rescanLibrary();
+    prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
+    // Nothing else can reach the slots yet, so the first sources go in on this thread,
+    // whichever it is: the first block must already play.
+    sourceId = { SourceId::builtin (0), SourceId::builtin (2) };
+    applySource (0);
+    applySource (1);
+}
+
+SourceBank::~SourceBank()
+{
+    *aliveToken = false;
+    aliveToken.reset();
+    stopTimer();
+}
+
+void SourceBank::timerCallback()
+{
+    // Retired source data is released once its grace period is over, not only at the next change.
+    for (auto& slot : slots)
+        slot.purge();
+}
+
+void SourceBank::setSource (int layer, const SourceId& id)
 {
     const auto l = layerIndex (layer);
 
     if (id == getSourceId (layer) && ! sourceMissing[l])
         return;
 
-    performUndoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
+    owner.undoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
 }
 
-void VelundeProcessor::setSourceInternal (int layer, const SourceId& id)
+void SourceBank::setSourceInternal (int layer, const SourceId& id)
 {
     const auto l = layerIndex (layer);
 
     {
-        const juce::ScopedLock sl (getTextLock());
+        const juce::ScopedLock sl (owner.textLock);
         sourceId[l] = id;
     }
 
@@ -77,7 +106,7 @@ void VelundeProcessor::setSourceInternal (int layer, const SourceId& id)
     });
 }
 
-void VelundeProcessor::applySource (int layer)
+void SourceBank::applySource (int layer)
 {
     const auto l = layerIndex (layer);
     const auto id = getSourceId ((int) l);
@@ -112,22 +141,22 @@ void VelundeProcessor::applySource (int layer)
         useFallback ((int) l);
     }
 
-    sendChangeMessage();
+    owner.announceChange();
 }
 
-SourceId VelundeProcessor::getSourceId (int layer) const
+SourceId SourceBank::getSourceId (int layer) const
 {
-    const juce::ScopedLock sl (getTextLock());
+    const juce::ScopedLock sl (owner.textLock);
     return sourceId[layerIndex (layer)];
 }
 
-std::shared_ptr<ambient::SampleData> VelundeProcessor::getShownSourceData (int layer) const
+std::shared_ptr<ambient::SampleData> SourceBank::getShownSourceData (int layer) const
 {
     // An emptied layer shows nothing even while a host thread's change still waits to reach the slot.
     return getSourceId (layer).isNone() ? nullptr : getSourceData (layer);
 }
 
-void VelundeProcessor::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
+void SourceBank::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
 {
     const auto l = layerIndex (layer);
 
@@ -141,10 +170,10 @@ void VelundeProcessor::finishLoad (int layer, int request, std::shared_ptr<ambie
     else
         useFallback (layer);
 
-    sendChangeMessage();
+    owner.announceChange();
 }
 
-void VelundeProcessor::useFallback (int layer)
+void SourceBank::useFallback (int layer)
 {
     const auto l = layerIndex (layer);
     sourceMissing[l] = true;
@@ -152,13 +181,13 @@ void VelundeProcessor::useFallback (int layer)
     slots[l].set (makeBuiltin (fallbackBuiltin (layer)));
 }
 
-juce::String VelundeProcessor::getSourceName (int layer) const
+juce::String SourceBank::getSourceName (int layer) const
 {
     return getSourceId (layer).name();
 }
 
 //==============================================================================
-void VelundeProcessor::rescanLibrary()
+void SourceBank::rescanLibrary()
 {
     libraryFiles.clear();
 
@@ -180,13 +209,19 @@ void VelundeProcessor::rescanLibrary()
     libraryScanned = true;
 }
 
-void VelundeProcessor::scanLibraryIfDue()
+void SourceBank::setLibraryFolder (const juce::File& folder)
+{
+    libraryFolder = folder;
+    rescanLibrary();
+}
+
+void SourceBank::scanLibraryIfDue()
 {
     if (! libraryScanned || juce::Time::getMillisecondCounter() - lastLibraryScan > libraryRescanMilliseconds)
         rescanLibrary();
 }
 
-std::vector<SourceId> VelundeProcessor::sourceCandidates() const
+std::vector<SourceId> SourceBank::sourceCandidates() const
 {
     std::vector<SourceId> candidates;
 
@@ -200,12 +235,12 @@ std::vector<SourceId> VelundeProcessor::sourceCandidates() const
     return candidates;
 }
 
-void VelundeProcessor::diceSources()
+void SourceBank::diceSources()
 {
-    performUndoableStep ([this] { randomizeSource (-1, diceRandom); });
+    owner.undoableStep ([this] { randomizeSource (-1, diceRandom); });
 }
 
-void VelundeProcessor::randomizeSource (int layer, juce::Random& generator)
+void SourceBank::randomizeSource (int layer, juce::Random& generator)
 {
     scanLibraryIfDue();
     const auto candidates = sourceCandidates();
@@ -223,7 +258,7 @@ void VelundeProcessor::randomizeSource (int layer, juce::Random& generator)
     setSourceInternal (1, pickB);
 }
 
-void VelundeProcessor::stepSource (int layer, int delta)
+void SourceBank::stepSource (int layer, int delta)
 {
     scanLibraryIfDue();
 
@@ -241,13 +276,13 @@ void VelundeProcessor::stepSource (int layer, int delta)
 }
 
 //==============================================================================
-void VelundeProcessor::writeExtraState (juce::ValueTree& extra)
+void SourceBank::writeState (juce::ValueTree& extra) const
 {
     extra.setProperty (layerAProperty, getSourceId (0).toString(), nullptr);
     extra.setProperty (layerBProperty, getSourceId (1).toString(), nullptr);
 }
 
-void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
+void SourceBank::readState (const juce::ValueTree& extra)
 {
     if (! extra.isValid())
         return;
@@ -261,7 +296,7 @@ void VelundeProcessor::readExtraState (const juce::ValueTree& extra)
         setSourceInternal (1, b);
 }
 
-void VelundeProcessor::loadProgramExtra (int programIndex)
+void SourceBank::loadProgram (int programIndex)
 {
     const auto& presets = factoryPresets();
 
