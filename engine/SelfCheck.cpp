@@ -1,6 +1,7 @@
 #include "engine/VelundeProcessor.h"
 
-#include <cstdio>
+#include "engine/CheckReport.h"
+
 #include <set>
 
 namespace velunde
@@ -25,10 +26,11 @@ void VelundeProcessor::runSelfCheck()
         return;
     }
 
+    CheckReport report;
     int failures = 0;
-    const auto fail = [&failures] (const char* text)
+    const auto fail = [&failures, &report] (const char* text)
     {
-        std::printf ("%s", text);
+        report.print ("%s", text);
         ++failures;
     };
 
@@ -52,7 +54,7 @@ void VelundeProcessor::runSelfCheck()
             renderBlock (buffer, off);
         }
 
-        std::printf ("check: same note x10 -> %d distinct start positions\n", (int) starts.size());
+        report.print ("check: same note x10 -> %d distinct start positions\n", (int) starts.size());
         if (starts.size() != 10)
             fail ("CHECK FAIL random start\n");
     }
@@ -74,9 +76,9 @@ void VelundeProcessor::runSelfCheck()
             if (std::abs (getParameters()[i]->getValue() - values[(size_t) i]) > 0.000001f)
                 ++changed;
 
-        std::printf ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
-                     oldA.toString().toRawUTF8(), oldB.toString().toRawUTF8(),
-                     sources.getSourceId (0).toString().toRawUTF8(), sources.getSourceId (1).toString().toRawUTF8(), changed);
+        report.print ("check: dice -> sources '%s' '%s' -> '%s' '%s', %d params changed\n",
+                      oldA.toString().toRawUTF8(), oldB.toString().toRawUTF8(),
+                      sources.getSourceId (0).toString().toRawUTF8(), sources.getSourceId (1).toString().toRawUTF8(), changed);
         if (changed != 0)
             fail ("CHECK FAIL dice changed parameters\n");
         if (sources.getSourceId (0) == oldA && sources.getSourceId (1) == oldB)
@@ -132,10 +134,10 @@ void VelundeProcessor::runSelfCheck()
                 }
         }
 
-        std::printf ("check: %.0f Hz, mixed block sizes -> peak %.3f %s\n", rate, (double) peak, finite ? "finite" : "NaN!");
+        report.print ("check: %.0f Hz, mixed block sizes -> peak %.3f %s\n", rate, (double) peak, finite ? "finite" : "NaN!");
         if (! finite || peak < 0.0001f || peak > 4.0f)
         {
-            std::printf ("CHECK FAIL sample rate %.0f\n", rate);
+            report.print ("CHECK FAIL sample rate %.0f\n", rate);
             ++failures;
         }
 
@@ -147,8 +149,7 @@ void VelundeProcessor::runSelfCheck()
     if (! sources.isSourceMissing (1) || sources.getSourceData (1) == nullptr)
         fail ("CHECK FAIL missing-file fallback\n");
 
-    std::printf (failures != 0 ? "VELUNDE CHECKS FAILED\n" : "VELUNDE CHECKS OK\n");
-    std::fflush (stdout);
+    report.print ("%s", failures != 0 ? "VELUNDE CHECKS FAILED\n" : "VELUNDE CHECKS OK\n");
 
     applyState (before);
     reset();

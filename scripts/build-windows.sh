@@ -3,11 +3,18 @@
 # fingerprint printer in build-win/ with Debian's MinGW-w64, against the codecs that
 # scripts/windows-deps.sh builds once per machine. Run scripts/setup.sh first.
 #
+# --tests also builds the unit tests for Windows (scripts/windows/Tests.cmake).
 # TAVRIN_JOBS sets the parallel jobs (1 unless given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="${TAVRIN_JOBS:-1}"
+testing=OFF
+targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash)
+if [ "${1:-}" = "--tests" ]; then
+    testing=ON
+    targets+=(quorvelle_tests tavrin_render_tests)
+fi
 deps_prefix=$(bash scripts/windows-deps.sh | tail -n 1)
 
 # Cross-compiling, CMake does not look in the machine's own folders for JUCE; its package
@@ -23,6 +30,5 @@ nice -n 10 cmake -S . -B build-win \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$deps_prefix" \
     -DJUCE_DIR="$juce_dir" \
-    -DBUILD_TESTING=OFF
-nice -n 10 cmake --build build-win -j"$jobs" \
-    --target QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash
+    -DBUILD_TESTING="$testing"
+nice -n 10 cmake --build build-win -j"$jobs" --target "${targets[@]}"

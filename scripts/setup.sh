@@ -20,10 +20,11 @@ packages=(
     python3 python3-fonttools python3-brotli python3-numpy python3-pil
     nodejs
     # The Windows build: MinGW-w64 with posix threads, its zlib, the tools to fetch and
-    # cross-build the other codecs from Debian's sources, and Wine to run the results
+    # cross-build the other codecs from Debian's sources, Wine to run the results and zip to
+    # package them
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     libz-mingw-w64-dev dpkg-dev
-    wine wine64
+    wine wine64 zip
 )
 
 sudo=""

@@ -8,12 +8,22 @@ export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 # Nothing here is .NET or HTML: without these overrides Wine would offer to install Mono and Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Nor does anything belong in the desktop's menus, where Wine's menu builder would put entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver --wait
 fi
+# Wine links the Windows user's Documents, Desktop and the like to the Linux home folder; a
+# program under test would write its presets into the real home. They become folders of the
+# prefix's own.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+        rm "$link"
+        mkdir "$link"
+    fi
+done
 # Wine's server outlives the program for a while; waiting for it lets a display the caller
 # started (xvfb-run) close behind everything that used it.
 status=0

@@ -1240,7 +1240,7 @@ namespace
 
         juce::StringArray relative;
         for (const auto& path : p->getSources().getLibraryFiles())
-            relative.add (juce::File (path).getRelativePathFrom (library.get()));
+            relative.add (juce::File (path).getRelativePathFrom (library.get()).replaceCharacter ('\\', '/'));
 
         EXPECT_EQ (relative.joinIntoString (", "),
                    juce::String ("a2.wav, a10.wav, b.wav, c.ogg, d.aif, e.aiff, folder.wav/inner.wav, g.mp3, Mixed.Flac, "

@@ -3,7 +3,7 @@
 # flags carry -fsanitize=fuzzer-no-link; each target links libFuzzer's own main.
 
 file(GLOB TAVRIN_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp)
-set(TAVRIN_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp)
+set(TAVRIN_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp ${CMAKE_SOURCE_DIR}/tests/support/HomeSettingPosix.cpp)
 set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
 tavrin_strict_warnings(${TAVRIN_FUZZ_TARGETS} ${TAVRIN_FUZZ_SUPPORT} ${TAVRIN_FUZZ_SEEDS})
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/support/HomeSetting.h"
+
 #include <juce_core/juce_core.h>
-#include <cstdlib>
 
 namespace testing_support
 {
@@ -38,37 +39,29 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TemporaryFolder)
 };
 
-/** Points HOME, and with it the documents folder and everything the product keeps there, at a
-    fresh temporary folder for the scope; the user's own files are never reached. */
+/** Points the documents folder, and everything the product keeps there, at a fresh temporary
+    home for the scope: home/Documents, as on Linux. The user's own files are never reached. */
 class ScopedTemporaryHome
 {
 public:
-    ScopedTemporaryHome() : home ("quorvelle-home")
-    {
-        if (const auto* old = std::getenv ("HOME"))
-        {
-            hadHome = true;
-            oldHome = old;
-        }
-
-        ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedTemporaryHome()
-    {
-        if (hadHome)
-            ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-    }
+    explicit ScopedTemporaryHome (const juce::String& name = "quorvelle-home")
+        : home (name), previous (HomeSetting::pointAt (home.get())) {}
+    ~ScopedTemporaryHome() { HomeSetting::restore (previous); }
 
     const juce::File& get() const noexcept { return home.get(); }
-    juce::StringArray allFiles() const     { return home.allFiles(); }
+
+    /** Every file below home, '/' between folders on every system. */
+    juce::StringArray allFiles() const
+    {
+        auto files = home.allFiles();
+        for (auto& file : files)
+            file = file.replaceCharacter ('\\', '/');
+        return files;
+    }
 
 private:
     TemporaryFolder home;
-    bool hadHome = false;
-    juce::String oldHome;
+    std::optional<juce::String> previous;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTemporaryHome)
 };

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and tests (scripts/build-windows.sh --tests) and runs every
+# Windows check under Wine on a virtual display: the built-in textures' fingerprints (CRLF or
+# LF), the renderer's demo byte for byte against the Linux build's, the unit tests and the
+# renderer's tests. Prints what passed and the time taken; fails if anything failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" != "--checks" ]; then
+    started=$(date +%s)
+    bash scripts/build-windows.sh --tests
+    # The Linux renderer is the reference the Windows one must match.
+    if [ ! -f build/CMakeCache.txt ]; then
+        nice -n 10 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    nice -n 10 cmake --build build -j1 --target tavrin-render >/dev/null
+    built=$(date +%s)
+    status=0
+    xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh bash "$0" --checks || status=$?
+    echo "build $(( built - started )) s, checks $(( $(date +%s) - built )) s"
+    exit "$status"
+fi
+
+wine=scripts/windows/wine.sh
+out=build-win/checks
+rm -rf "$out"
+mkdir -p "$out"
+failed=0
+report() { echo "$1: $2"; [ "$2" = "passed" ] || failed=1; }
+
+bash "$wine" build-win/builtin_hash.exe > "$out/fingerprints.txt"
+if tr -d '\r' < "$out/fingerprints.txt" | cmp -s - tests/fixtures/builtin-fingerprints.txt; then
+    report "built-in fingerprints" passed
+else
+    report "built-in fingerprints" FAILED
+fi
+
+build/tavrin-render --demo --seed 7 --float --out "$out/demo-linux.wav" >/dev/null 2>&1
+bash "$wine" build-win/tavrin-render.exe --demo --seed 7 --float --out "$out/demo-windows.wav" >/dev/null 2>&1 || true
+if cmp -s "$out/demo-linux.wav" "$out/demo-windows.wav"; then
+    report "demo render equals Linux's" passed
+else
+    report "demo render equals Linux's" FAILED
+fi
+
+for suite in quorvelle_tests tavrin_render_tests; do
+    status=0
+    bash "$wine" "build-win/$suite.exe" --gtest_output="xml:$out/$suite.xml" > "$out/$suite.log" 2>&1 || status=$?
+    summary=$(grep -o 'tests="[0-9]*" failures="[0-9]*" disabled="[0-9]*"' "$out/$suite.xml" 2>/dev/null | head -n 1 || true)
+    if [ "$status" -eq 0 ]; then
+        report "$suite ($summary)" passed
+    else
+        report "$suite ($summary, exit $status; see $out/$suite.log)" FAILED
+    fi
+done
+exit "$failed"
