@@ -2,7 +2,6 @@
 #include "engine/FactoryPresets.h"
 #include "framework/PresetFolders.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace velunde
@@ -58,7 +57,8 @@ VelundeProcessor::VelundeProcessor (EditorFactory factory)
 
     context.startSeed = ambient::seedFromCounter (0x9E3779B9u, 1u);
 
-    if (const auto* check = std::getenv ("VELUNDE_CHECK"); check != nullptr && *check != 0)
+    // Through JUCE: on Windows it reads the process environment a host may have changed, not a C runtime's copy.
+    if (juce::SystemStats::getEnvironmentVariable ("VELUNDE_CHECK", {}).isNotEmpty())
         runSelfCheck();
 
     sources.startPurging();
