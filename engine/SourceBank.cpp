@@ -42,10 +42,10 @@ SourceBank::SourceBank (Owner ownerToUse, const juce::File& folder)
     aliveToken = std::make_shared<bool> (true);
 
     rescanLibrary();
-    prepareBuiltins ({ 0, 2 }); // both default layers render at once, halving a host's scan
+    prepareBuiltins ({ fallbackBuiltin (0), fallbackBuiltin (1) }); // both default layers render at once, halving a host's scan
     // Nothing else can reach the slots yet, so the first sources go in on this thread,
     // whichever it is: the first block must already play.
-    sourceId = { SourceId::builtin (0), SourceId::builtin (2) };
+    sourceId = { defaultSource (0), defaultSource (1) };
     applySource (0);
     applySource (1);
 }
@@ -287,8 +287,8 @@ void SourceBank::readState (const juce::ValueTree& extra)
     if (! extra.isValid())
         return;
 
-    const auto a = SourceId::parse (extra.getProperty (layerAProperty, SourceId::builtin (0).toString()).toString());
-    const auto b = SourceId::parse (extra.getProperty (layerBProperty, SourceId::builtin (2).toString()).toString());
+    const auto a = SourceId::parse (extra.getProperty (layerAProperty, defaultSource (0).toString()).toString());
+    const auto b = SourceId::parse (extra.getProperty (layerBProperty, defaultSource (1).toString()).toString());
 
     if (a != getSourceId (0) || sourceMissing[0])
         setSourceInternal (0, a);
@@ -302,8 +302,8 @@ void SourceBank::loadProgram (int programIndex)
 
     if (programIndex == 0)
     {
-        setSourceInternal (0, SourceId::builtin (0));
-        setSourceInternal (1, SourceId::builtin (2));
+        setSourceInternal (0, defaultSource (0));
+        setSourceInternal (1, defaultSource (1));
     }
     else if (programIndex >= 1 && programIndex - 1 < (int) presets.size())
     {

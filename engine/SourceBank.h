@@ -92,6 +92,10 @@ public:
     /** The layer's fallback built-in when its requested file cannot be used. */
     static int fallbackBuiltin (int layer) noexcept       { return layer == 0 ? 0 : 2; }
 
+    /** What a layer starts on, and what Init and a state without the layer's id give it: its
+        fallback built-in. */
+    static SourceId defaultSource (int layer)             { return SourceId::builtin (fallbackBuiltin (layer)); }
+
     //==============================================================================
     /** Audio thread, once per block and layer: the layer's published data (see SourceSlot::pickUp). */
     const ambient::SampleData* pickUp (int layer, bool stillReadingReplaced) noexcept

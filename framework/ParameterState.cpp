@@ -1,4 +1,5 @@
 #include "framework/ParameterState.h"
+#include "kit/ParameterGesture.h"
 
 #include <optional>
 
@@ -45,10 +46,7 @@ namespace
 
     void setParameterPlain (juce::RangedAudioParameter& parameter, float plainValue)
     {
-        const auto& range = parameter.getNormalisableRange();
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.snapToLegalValue (plainValue)));
-        parameter.endChangeGesture();
+        zt::setAsGesture (parameter, parameter.convertTo0to1 (parameter.getNormalisableRange().snapToLegalValue (plainValue)));
     }
 }
 

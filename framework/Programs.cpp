@@ -1,4 +1,5 @@
 #include "framework/Programs.h"
+#include "kit/ParameterGesture.h"
 
 namespace ambient
 {
@@ -41,11 +42,7 @@ void Programs::setParameters (int index, const juce::Array<juce::AudioProcessorP
     for (auto* p : parameters)
     {
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (programTarget (program, *ranged));
-            ranged->endChangeGesture();
-        }
+            zt::setAsGesture (*ranged, programTarget (program, *ranged));
     }
 }
 
