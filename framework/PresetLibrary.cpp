@@ -146,7 +146,10 @@ juce::File savePreset (BaseProcessor& processor, const juce::String& name, const
     // A failed write is not reported; the name is taken all the same.
     file.getParentDirectory().createDirectory();
 
-    if (const auto xml = processor.captureState().createXml())
+    // Something other than a file under that name is never replaced: some systems' replace
+    // calls would take a folder, and everything in it, with them.
+    const auto writable = ! file.exists() || file.existsAsFile();
+    if (const auto xml = processor.captureState().createXml(); xml != nullptr && writable)
         xml->writeTo (file);
 
     processor.setPresetName (name.trim());

@@ -43,9 +43,11 @@ else
     report "demo render equals Linux's" FAILED
 fi
 
+filter=$(cat build-win/linux-only-tests.filter)
 for suite in quorvelle_tests tavrin_render_tests; do
     status=0
-    bash "$wine" "build-win/$suite.exe" --gtest_output="xml:$out/$suite.xml" > "$out/$suite.log" 2>&1 || status=$?
+    bash "$wine" "build-win/$suite.exe" --gtest_filter="$filter" --gtest_output="xml:$out/$suite.xml" \
+        > "$out/$suite.log" 2>&1 || status=$?
     summary=$(grep -o 'tests="[0-9]*" failures="[0-9]*" disabled="[0-9]*"' "$out/$suite.xml" 2>/dev/null | head -n 1 || true)
     if [ "$status" -eq 0 ]; then
         report "$suite ($summary)" passed

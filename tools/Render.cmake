@@ -25,7 +25,7 @@ if(BUILD_TESTING)
     file(GLOB TAVRIN_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/*.cpp)
     tavrin_strict_warnings(${TAVRIN_RENDER_TESTS})
     add_executable(tavrin_render_tests ${TAVRIN_RENDER_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/JuceEnvironment.cpp
-        ${TAVRIN_HOME_SETTING})
+        ${TAVRIN_TEST_PLATFORM})
     tavrin_use_layers(tavrin_render_tests velunde_editor)
     target_link_libraries(tavrin_render_tests PRIVATE tavrin_render_core GTest::gtest GTest::gtest_main)
     add_dependencies(tavrin_render_tests tavrin-render)

@@ -5,11 +5,39 @@
 
 SOURCE may be WOFF, WOFF2, TTF or OTF. With axis settings the variable SOURCE is
 pinned to that instance first (e.g. wdth=125 wght=600 for an expanded semibold cut).
-Timestamps are kept so the same input always gives the same bytes."""
+Timestamps are kept so the same input always gives the same bytes.
 
+JUCE measures a font's height by its horizontal-header box (ascender to descender) on Linux,
+where FreeType reads it, and by the Windows box (usWinAscent + usWinDescent) on Windows, where
+GDI reads it. Fonts whose two boxes differ would draw smaller on Windows at the same height, so
+the Windows box is set to the horizontal-header one: text has one size on every system.
+
+Each font also gets a family name of its own, taken from OUTPUT's name. Windows finds a font
+held in memory by its name, and takes an installed font of the same name first: a user's own
+copy of a family, in another version or cut, would otherwise stand in for ours."""
+
+import os
 import sys
 
 from fontTools.ttLib import TTFont
+
+
+def same_box_everywhere(font):
+    header = font["hhea"]
+    windows = font["OS/2"]
+    windows.usWinAscent = max(0, header.ascent)
+    windows.usWinDescent = max(0, -header.descent)
+
+
+def name_of_its_own(font, stem):
+    family = "Tavrin " + stem
+    table = font["name"]
+    table.removeNames(nameID=16)
+    table.removeNames(nameID=17)
+    for name_id, text in ((1, family), (4, family), (6, family.replace(" ", "-"))):
+        table.removeNames(nameID=name_id)
+        table.setName(text, name_id, 3, 1, 0x409)
+        table.setName(text, name_id, 1, 0, 0)
 
 
 def main(argv):
@@ -28,6 +56,8 @@ def main(argv):
         from fontTools.varLib import instancer
         font = instancer.instantiateVariableFont(font, axes, updateFontNames=False)
 
+    same_box_everywhere(font)
+    name_of_its_own(font, os.path.splitext(os.path.basename(output))[0])
     font.flavor = None
     font.save(output, reorderTables=True)
     return 0

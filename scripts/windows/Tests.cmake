@@ -17,11 +17,24 @@ set(TAVRIN_LINUX_ONLY_TESTS
     framework/DialogsOnScreenTest.cpp
     # It builds a comma-decimal locale with glibc's localedef.
     framework/CommaLocaleTest.cpp
-    # The temporary home is HOME there; tests/windows/ has Windows' own.
-    support/HomeSettingPosix.cpp)
+    # The temporary home is HOME there, and pipes and devices live in the file system;
+    # tests/windows/ has Windows' own.
+    support/HomeSettingPosix.cpp
+    support/SpecialFilesPosix.cpp)
 # Left out with them, as they are on Linux outside the unit tests: the host-level tests of the
 # Linux bundle, the real-mouse suite on X11, the fuzz targets (clang's libFuzzer) and the probe
 # builds of the layers.
+
+# Single tests among the others that only Linux runs, and why; scripts/test-windows.sh leaves
+# them out through the filter written below.
+set(TAVRIN_LINUX_ONLY_CASES
+    # A user's program on Windows may make no symbolic links (only administrators, or machines in
+    # developer mode, may), and Wine makes none.
+    Library.LinkedFoldersAreNotEntered
+    # Its MP3 comes from Debian's lame, a Linux program.
+    SourceFiles.Mp3EncodedByLame)
+list(JOIN TAVRIN_LINUX_ONLY_CASES ":" filter)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/linux-only-tests.filter CONTENT "-${filter}\n")
 
 file(GLOB_RECURSE TAVRIN_UNIT_TESTS CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tests/engine/*.cpp
@@ -32,7 +45,8 @@ file(GLOB_RECURSE TAVRIN_UNIT_TESTS CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
 list(TRANSFORM TAVRIN_LINUX_ONLY_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 list(REMOVE_ITEM TAVRIN_UNIT_TESTS ${TAVRIN_LINUX_ONLY_TESTS})
-set(TAVRIN_HOME_SETTING ${CMAKE_SOURCE_DIR}/tests/windows/HomeSettingWindows.cpp)
+set(TAVRIN_TEST_PLATFORM ${CMAKE_SOURCE_DIR}/tests/windows/HomeSettingWindows.cpp
+    ${CMAKE_SOURCE_DIR}/tests/windows/SpecialFilesWindows.cpp)
 
 # Wine shows the Linux root as drive Z:, through which the tests reach the build machine's files.
 set(TAVRIN_TEST_PATH_PREFIX "Z:")

@@ -255,9 +255,11 @@ TEST_F (Editor, NamesFollowASourceLoadedOnTheLoaderThread)
 
 TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheLoaderFree)
 {
-    const auto pipe = makeNamedPipe (files.get().getChildFile ("live.wav"));
-    const auto device = makeLink (files.get().getChildFile ("endless.flac"), juce::File ("/dev/zero"));
-    ASSERT_TRUE (pipe.exists() && device.exists());
+    testing_support::SpecialFiles special (files.get());
+    const auto pipe = special.namedPipe ("live.wav");
+    const auto device = special.endlessDevice ("endless.flac");
+    ASSERT_NE (pipe, juce::File());
+    ASSERT_NE (device, juce::File());
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -282,8 +284,8 @@ TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheL
 
         waitForLoad (0);
         waitForLoad (1);
-        EXPECT_EQ (stripButton ("a-name").getButtonText(), "live (missing)");
-        EXPECT_EQ (stripButton ("b-name").getButtonText(), "endless (missing)");
+        EXPECT_EQ (stripButton ("a-name").getButtonText(), pipe.getFileNameWithoutExtension() + " (missing)");
+        EXPECT_EQ (stripButton ("b-name").getButtonText(), device.getFileNameWithoutExtension() + " (missing)");
         EXPECT_EQ (processor.getSources().getSourceData (0), velunde::makeBuiltin (0)) << "layer A plays its fallback";
         EXPECT_EQ (processor.getSources().getSourceData (1), velunde::makeBuiltin (2)) << "layer B plays its fallback";
     }

@@ -3,6 +3,7 @@
 
 #include "engine/BuiltinSets.h"
 #include "engine/SourceId.h"
+#include "tests/support/NativePath.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,11 @@ namespace
 
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (c.text);
-            const auto id = SourceId::parse (c.text);
+            const auto text = testing_support::nativePath (c.text);
+            SCOPED_TRACE (text);
+            const auto id = SourceId::parse (text);
 
-            EXPECT_EQ (id.toString(), juce::String (c.text));
+            EXPECT_EQ (id.toString(), text);
             EXPECT_EQ (id.isNone(), c.plays == Plays::nothing);
             EXPECT_EQ (id.isBuiltin(), c.plays == Plays::set);
             EXPECT_EQ (id.isFile(), c.plays == Plays::file);
@@ -67,7 +69,7 @@ namespace
             EXPECT_EQ (file.has_value(), c.audioFile != nullptr);
             if (file.has_value() && c.audioFile != nullptr)
             {
-                EXPECT_EQ (file->getFullPathName(), juce::String (c.audioFile));
+                EXPECT_EQ (file->getFullPathName(), testing_support::nativePath (c.audioFile));
             }
 
             EXPECT_EQ (id.name(), c.name != nullptr ? juce::String (c.name) : juce::String (velunde::builtinName (c.set)));
@@ -88,7 +90,7 @@ namespace
             EXPECT_TRUE (id.namesBuiltinExactly());
         }
 
-        const juce::File file ("/samples/rain.wav");
+        const juce::File file (testing_support::nativePath ("/samples/rain.wav"));
         EXPECT_EQ (SourceId::file (file).toString(), file.getFullPathName());
         EXPECT_EQ (SourceId::file (file).audioFile(), file);
     }
@@ -99,6 +101,7 @@ namespace
         EXPECT_NE (SourceId::parse ("builtin:05"), SourceId::builtin (5));
         EXPECT_NE (SourceId::parse ("builtin:9"), SourceId::builtin (7));
         EXPECT_NE (SourceId::parse (""), SourceId::none());
-        EXPECT_EQ (SourceId::parse ("/samples/rain.wav"), SourceId::file (juce::File ("/samples/rain.wav")));
+        const auto path = testing_support::nativePath ("/samples/rain.wav");
+        EXPECT_EQ (SourceId::parse (path), SourceId::file (juce::File (path)));
     }
 }

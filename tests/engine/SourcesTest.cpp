@@ -515,13 +515,21 @@ namespace
         return file.getFullPathName();
     }
 
+    /** The path of a special file that had to be made for its case to mean anything. */
+    juce::String made (const juce::File& file)
+    {
+        EXPECT_NE (file, juce::File()) << "could not be made";
+        return file.getFullPathName();
+    }
+
     struct ImmediateCase { const char* what; std::function<juce::String (const juce::File& folder)> path; };
 
     using SourceFailures = SourcesFixture;
 
     TEST_F (SourceFailures, UnusablePathsFallBackAtOnceAndKeepThePath)
     {
-        const ImmediateCase cases[] = {
+        testing_support::SpecialFiles special (files.get());
+        std::vector<ImmediateCase> cases {
             { "empty path", [] (const juce::File&) { return juce::String(); } },
             { "missing file", [] (const juce::File& f) { return f.getChildFile ("gone/rain.wav").getFullPathName(); } },
             { "Windows path", [] (const juce::File&) { return juce::String ("C:/does/not/exist/rain.wav"); } },
@@ -547,24 +555,27 @@ namespace
                   return f.getChildFile ("set.wav/tone").getFullPathName();
               } },
             // Each of these would hold the loader for good, or read forever.
-            { "named pipe named like audio", [] (const juce::File& f)
+            { "named pipe named like audio", [&special] (const juce::File&)
               {
-                  return existing (makeNamedPipe (f.getChildFile ("pipe.wav")));
+                  return made (special.namedPipe ("pipe.wav"));
               } },
-            { "endless device named like audio", [] (const juce::File& f)
+            { "endless device named like audio", [&special] (const juce::File&)
               {
-                  return existing (makeLink (f.getChildFile ("zero.wav"), juce::File ("/dev/zero")));
+                  return made (special.endlessDevice ("zero.wav"));
               } },
-            { "empty device named like audio", [] (const juce::File& f)
+            { "empty device named like audio", [&special] (const juce::File&)
               {
-                  return existing (makeLink (f.getChildFile ("null.flac"), juce::File ("/dev/null")));
-              } },
-            { "link to a folder named like audio", [] (const juce::File& f)
-              {
-                  f.getChildFile ("linked").createDirectory();
-                  return existing (makeLink (f.getChildFile ("linked.aiff"), f.getChildFile ("linked")));
+                  return made (special.emptyDevice ("null.flac"));
               } },
         };
+        if (systemLetsUsersMakeLinks)
+        {
+            cases.push_back ({ "link to a folder named like audio", [] (const juce::File& f)
+                               {
+                                   f.getChildFile ("linked").createDirectory();
+                                   return existing (makeLink (f.getChildFile ("linked.aiff"), f.getChildFile ("linked")));
+                               } });
+        }
 
         for (const auto& c : cases)
         {

@@ -96,22 +96,25 @@ TEST_F (Shell, PresetBarStepsAndOpensItsMenuAndDialog)
 {
     EXPECT_EQ (editor->presetBar.name.getButtonText(), "Init");
 
+    // A click and the bar's news of the change both come by message, which a busy machine
+    // may deliver late.
     editor->presetBar.next.triggerClick();
-    pumpMessages();
+    waitUntil ([&] { return editor->presetBar.name.getButtonText() == processor.getProgramName (1); });
     EXPECT_EQ (processor.getPresetName(), processor.getProgramName (1));
     EXPECT_EQ (editor->presetBar.name.getButtonText(), processor.getProgramName (1));
 
     editor->presetBar.previous.triggerClick();
     editor->presetBar.previous.triggerClick();
-    pumpMessages();
-    EXPECT_EQ (processor.getPresetName(), processor.getProgramName (processor.getNumPrograms() - 1));
+    const auto last = processor.getProgramName (processor.getNumPrograms() - 1);
+    waitUntil ([&] { return processor.getPresetName() == last; });
+    EXPECT_EQ (processor.getPresetName(), last);
 
     int menus = 0, dialogs = 0;
     editor->presetBar.showMenu = [&] { ++menus; };
     editor->presetBar.showSaveDialog = [&] { ++dialogs; };
     editor->presetBar.name.triggerClick();
     editor->presetBar.save.triggerClick();
-    pumpMessages();
+    waitUntil ([&] { return menus == 1 && dialogs == 1; });
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (dialogs, 1);
 }
@@ -121,7 +124,7 @@ TEST_F (Shell, PresetMenuChoiceLoadsTheProgram)
     const auto entries = ambient::combinedPresetList (processor);
     const ambient::PresetMenuActions none;
     ambient::handlePresetMenuResult (processor, 3, entries, none);
-    pumpMessages();
+    waitUntil ([&] { return editor->presetBar.name.getButtonText() == entries[2].name; });
     EXPECT_EQ (editor->presetBar.name.getButtonText(), entries[2].name);
 }
 

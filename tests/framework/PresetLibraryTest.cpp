@@ -78,7 +78,8 @@ namespace
         EXPECT_TRUE (ambient::findUserPresets (p.getPresetFolder()).empty());
         EXPECT_EQ (ambient::combinedPresetList (p).size(), 3u);
         EXPECT_TRUE (home.allFiles().isEmpty());
-        EXPECT_FALSE (documents.exists());
+        EXPECT_FALSE (documents.getChildFile ("Lumetra Sounds").exists());
+        EXPECT_EQ (documents.exists(), home.settingMadeDocuments());
     }
 
     //==============================================================================
@@ -256,7 +257,7 @@ namespace
 
         ambient::savePreset (p, "Pad", "User");
 
-        EXPECT_TRUE (presets.getChildFile ("Pad.ztpreset").isDirectory());
+        EXPECT_TRUE (presets.getChildFile ("Pad.ztpreset/keep.txt").existsAsFile()) << "the folder is kept whole";
         EXPECT_EQ (p.getPresetName(), juce::String ("Pad"));
         EXPECT_GE (changeMessages(), 1);
     }

@@ -14,20 +14,20 @@ struct FaceCase
 {
     Face face;
     juce::Font (*getter)();
-    const char* family;
+    const char* name; // each embedded cut carries a name of its own
 };
 
 const FaceCase faceCases[] {
-    { Face::archivoRegular, [] { return zt::uiFont (12.0f); }, "Archivo" },
-    { Face::archivoMedium, [] { return zt::uiMediumFont (12.0f); }, "Archivo" },
-    { Face::archivoItalic, [] { return zt::uiItalicFont (12.0f); }, "Archivo" },
-    { Face::archivoExpandedSemiBold, [] { return zt::titleFont (12.0f); }, "Archivo" },
-    { Face::soraLight, [] { return zt::brandFont (12.0f, -3); }, "Sora" },
-    { Face::soraRegular, [] { return zt::brandFont (12.0f, 1); }, "Sora" },
-    { Face::soraMedium, [] { return zt::brandFont (12.0f, 2); }, "Sora" },
-    { Face::soraSemiBold, [] { return zt::brandFont (12.0f, 7); }, "Sora" },
-    { Face::monoRegular, [] { return zt::monoFont (12.0f); }, "JetBrains Mono" },
-    { Face::monoMedium, [] { return zt::monoFont (12.0f, true); }, "JetBrains Mono" },
+    { Face::archivoRegular, [] { return zt::uiFont (12.0f); }, "Tavrin ArchivoRegular" },
+    { Face::archivoMedium, [] { return zt::uiMediumFont (12.0f); }, "Tavrin ArchivoMedium" },
+    { Face::archivoItalic, [] { return zt::uiItalicFont (12.0f); }, "Tavrin ArchivoItalic" },
+    { Face::archivoExpandedSemiBold, [] { return zt::titleFont (12.0f); }, "Tavrin ArchivoExpandedSemiBold" },
+    { Face::soraLight, [] { return zt::brandFont (12.0f, -3); }, "Tavrin SoraLight" },
+    { Face::soraRegular, [] { return zt::brandFont (12.0f, 1); }, "Tavrin SoraRegular" },
+    { Face::soraMedium, [] { return zt::brandFont (12.0f, 2); }, "Tavrin SoraMedium" },
+    { Face::soraSemiBold, [] { return zt::brandFont (12.0f, 7); }, "Tavrin SoraSemiBold" },
+    { Face::monoRegular, [] { return zt::monoFont (12.0f); }, "Tavrin JetBrainsMonoRegular" },
+    { Face::monoMedium, [] { return zt::monoFont (12.0f, true); }, "Tavrin JetBrainsMonoMedium" },
 };
 
 TEST (Fonts, EachGetterUsesItsEmbeddedTypefaceOrFallsBackToTheDefault)
@@ -39,7 +39,7 @@ TEST (Fonts, EachGetterUsesItsEmbeddedTypefaceOrFallsBackToTheDefault)
         if (auto typeface = zt::getTypeface (c.face))
         {
             EXPECT_EQ (font.getTypefacePtr(), typeface) << zt::resourceNameOf (c.face);
-            EXPECT_TRUE (typeface->getName().startsWith (c.family)) << typeface->getName();
+            EXPECT_EQ (typeface->getName(), juce::String (c.name));
         }
         else
         {
@@ -64,6 +64,47 @@ TEST (Fonts, EveryTypefaceLoadsFromTheEmbeddedData)
 #else
     TAVRIN_CANNOT_RUN ("this build left some fonts out; the fallback test shows which");
 #endif
+}
+
+/** The ascender and descender of a font file's horizontal header, in font units. */
+std::pair<int, int> horizontalHeaderBox (const zt::Resource& font)
+{
+    juce::MemoryInputStream in (font.data, font.size, false);
+    in.setPosition (4);
+    const auto tables = in.readShortBigEndian();
+    for (int i = 0; i < tables; ++i)
+    {
+        in.setPosition (12 + 16 * i);
+        char tag[4] {};
+        in.read (tag, 4);
+        in.skipNextBytes (4);
+        const auto offset = in.readIntBigEndian();
+        if (juce::String (tag, 4) == "hhea")
+        {
+            in.setPosition (offset + 4);
+            const auto ascender = in.readShortBigEndian();
+            return { ascender, in.readShortBigEndian() };
+        }
+    }
+    return {};
+}
+
+// Text must have one size on every system: the typeface measures a font by the box its
+// horizontal header gives, whichever system's font engine reads it, and is our embedded cut
+// rather than an installed font of the same family.
+TEST (Fonts, EveryCutIsMeasuredByItsHorizontalHeader)
+{
+    for (const auto& c : faceCases)
+    {
+        const auto data = zt::findResource (zt::resourceNameOf (c.face));
+        const auto typeface = zt::getTypeface (c.face);
+        if (typeface == nullptr || ! data.exists())
+            continue;
+
+        const auto [ascender, descender] = horizontalHeaderBox (data);
+        ASSERT_GT (ascender - descender, 0) << c.name;
+        EXPECT_NEAR (typeface->getAscent(), (float) ascender / (float) (ascender - descender), 1.0e-3f) << c.name;
+    }
 }
 
 TEST (Fonts, HeadingAndBrandWordFontsAreScaledAndSpaced)

@@ -8,10 +8,12 @@
 #include "kit/SourceBar.h"
 #include "KitTestSupport.h"
 #include "../support/BareProcessor.h"
+#include "../support/NativePath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+using testing_support::nativePath;
 using zt::layout::SourceItem;
 
 namespace
@@ -180,13 +182,14 @@ TEST_F (SampleBoxFixture, DropsLoadTheFirstAcceptedFileOnly)
 {
     zt::SampleBox box ({}, actions(), juce::Colours::orange, "Drop");
     box.setSize (200, 48);
-    EXPECT_FALSE (box.isInterestedInFileDrag ({ "/a.txt", "relative.wav" }));
-    EXPECT_TRUE (box.isInterestedInFileDrag ({ "/a.txt", "/b.wav" }));
+    const auto a = nativePath ("/a.txt"), b = nativePath ("/b.wav"), c = nativePath ("/c.wav");
+    EXPECT_FALSE (box.isInterestedInFileDrag ({ a, "relative.wav" }));
+    EXPECT_TRUE (box.isInterestedInFileDrag ({ a, b }));
 
-    box.fileDragEnter ({ "/b.wav" }, 10, 10);
+    box.fileDragEnter ({ b }, 10, 10);
     EXPECT_TRUE (box.isDragOver());
-    box.filesDropped ({ "/a.txt", "/b.wav", "/c.wav" }, 10, 10);
-    box.filesDropped ({ "/a.txt" }, 10, 10);
+    box.filesDropped ({ a, b, c }, 10, 10);
+    box.filesDropped ({ a }, 10, 10);
     EXPECT_FALSE (box.isDragOver());
     EXPECT_EQ (calls.joinIntoString (", "), "load b.wav");
 }

@@ -45,10 +45,15 @@ class ScopedTemporaryHome
 {
 public:
     explicit ScopedTemporaryHome (const juce::String& name = "quorvelle-home")
-        : home (name), previous (HomeSetting::pointAt (home.get())) {}
+        : home (name), previous (HomeSetting::pointAt (home.get())),
+          documentsMadeBySetting (home.get().getChildFile ("Documents").isDirectory()) {}
     ~ScopedTemporaryHome() { HomeSetting::restore (previous); }
 
     const juce::File& get() const noexcept { return home.get(); }
+
+    /** Whether pointing the setting at home had to make its Documents folder (Windows' shell
+        answers only for one that exists); nothing else made it. */
+    bool settingMadeDocuments() const noexcept { return documentsMadeBySetting; }
 
     /** Every file below home, '/' between folders on every system. */
     juce::StringArray allFiles() const
@@ -62,6 +67,7 @@ public:
 private:
     TemporaryFolder home;
     std::optional<juce::String> previous;
+    bool documentsMadeBySetting;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTemporaryHome)
 };

@@ -9,8 +9,7 @@
 #include <set>
 
 using namespace render_testing;
-using testing_support::makeLink;
-using testing_support::makeNamedPipe;
+using testing_support::SpecialFiles;
 
 namespace
 {
@@ -239,11 +238,13 @@ namespace
 
     TEST_F (RenderToolTest, SourcesThatAreNotRegularFilesAreRefusedAtOnceNeverWaitedOn)
     {
-        const auto pipe = makeNamedPipe (file ("live.wav"));
-        const auto device = makeLink (file ("zero.wav"), juce::File ("/dev/zero"));
+        SpecialFiles special (folder.get());
+        const auto pipe = special.namedPipe ("live.wav");
+        const auto device = special.endlessDevice ("zero.wav");
         const auto folderNamedLikeAudio = file ("folder.aiff");
         folderNamedLikeAudio.createDirectory();
-        ASSERT_TRUE (pipe.exists() && device.exists());
+        ASSERT_NE (pipe, juce::File());
+        ASSERT_NE (device, juce::File());
 
         for (const auto& source : { pipe, device, folderNamedLikeAudio })
         {
@@ -252,7 +253,9 @@ namespace
             const auto run = runTool ({ "--demo", "--out", path ("out.wav"), "--layer-a", source.getFullPathName() });
 
             EXPECT_EQ (run.exitCode, 1) << run.output;
-            EXPECT_TRUE (run.output.contains ("cannot read audio file " + source.getFullPathName() + " for layer A: not a regular file"))
+            // Windows keeps pipes outside its file system, where such a path does not exist at all.
+            const auto why = source.exists() ? ": not a regular file" : "";
+            EXPECT_TRUE (run.output.contains ("cannot read audio file " + source.getFullPathName() + " for layer A" + why))
                 << run.output;
             EXPECT_LT (juce::Time::getMillisecondCounter() - started, 30000u) << "refused, not waited on";
             EXPECT_FALSE (file ("out.wav").exists());
