@@ -13,7 +13,7 @@ testing=OFF
 targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash)
 if [ "${1:-}" = "--tests" ]; then
     testing=ON
-    targets+=(quorvelle_tests tavrin_render_tests)
+    targets+=(quorvelle_tests tavrin_render_tests quorvelle_host_tests)
 fi
 deps_prefix=$(bash scripts/windows-deps.sh | tail -n 1)
 

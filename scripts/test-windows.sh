@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and tests (scripts/build-windows.sh --tests) and runs every
 # Windows check under Wine on a virtual display: the built-in textures' fingerprints (CRLF or
-# LF), the renderer's demo byte for byte against the Linux build's, the unit tests and the
-# renderer's tests. Prints what passed and the time taken; fails if anything failed.
+# LF), the renderer's demo byte for byte against the Linux build's, the editor's picture at
+# scales 1 and 2 against the Linux build's, the unit tests, the renderer's tests and the
+# host-level tests of the Windows VST3. Prints what passed and the time taken; fails if
+# anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,8 +45,22 @@ else
     report "demo render equals Linux's" FAILED
 fi
 
+# The editor as each build draws it, at the smallest and the largest usual scale.
+for scale in 1 2; do
+    build/tavrin-render --demo --seed 7 --out "$out/picture.wav" --snapshot "$out/editor-linux-$scale.png" \
+        --scale "$scale" >/dev/null 2>&1
+    bash "$wine" build-win/tavrin-render.exe --demo --seed 7 --out "$out/picture.wav" \
+        --snapshot "Z:$PWD/$out/editor-windows-$scale.png" --scale "$scale" >/dev/null 2>&1 || true
+    if comparison=$(/usr/bin/python3 scripts/windows/compare-pictures.py "$out/editor-linux-$scale.png" \
+            "$out/editor-windows-$scale.png" "$out/editor-both-$scale.png" 2>&1); then
+        report "editor at scale $scale looks as on Linux ($comparison)" passed
+    else
+        report "editor at scale $scale looks as on Linux ($comparison; see $out/editor-both-$scale.png)" FAILED
+    fi
+done
+
 filter=$(cat build-win/linux-only-tests.filter)
-for suite in quorvelle_tests tavrin_render_tests; do
+for suite in quorvelle_tests tavrin_render_tests quorvelle_host_tests; do
     status=0
     bash "$wine" "build-win/$suite.exe" --gtest_filter="$filter" --gtest_output="xml:$out/$suite.xml" \
         > "$out/$suite.log" 2>&1 || status=$?

@@ -9,6 +9,10 @@ bash scripts/build.sh
 # A screen big enough for the editor at its largest scale, with a window manager on it.
 xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j1
 
+# The Windows build, cross-built here, and its checks under Wine: the same sound, the same
+# picture, and the unit and host-level tests.
+TAVRIN_JOBS="${TAVRIN_JOBS:-2}" bash scripts/test-windows.sh
+
 # The unit tests once more, under the address and undefined-behaviour sanitizers; then, from
 # the same build, every fuzz target for a bounded time; then the threaded tests under the
 # thread sanitizer. Any report fails the run.

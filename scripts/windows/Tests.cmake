@@ -66,3 +66,18 @@ target_compile_definitions(quorvelle_tests PRIVATE
     TAVRIN_TEST_FIXTURES="${TAVRIN_TEST_PATH_PREFIX}${CMAKE_SOURCE_DIR}/tests/fixtures"
     TAVRIN_ALL_ASSETS_EMBEDDED=${TAVRIN_ALL_ASSETS_EMBEDDED})
 gtest_discover_tests(quorvelle_tests DISCOVERY_TIMEOUT 120)
+
+# The host-level tests, loading the Windows VST3 through JUCE's VST3 hosting built for Windows.
+# JUCE 7.0.5 hosts a Windows VST3 by the module inside its bundle, which is what its scan of a
+# plug-in folder finds; given the bundle folder itself it finds nothing.
+set(TAVRIN_HOSTED_VST3
+    "${TAVRIN_TEST_PATH_PREFIX}${CMAKE_BINARY_DIR}/QuorvelleTavrin_artefacts/$<CONFIG>/VST3/${TAVRIN_PRODUCT_NAME}.vst3/Contents/x86_64-win/${TAVRIN_PRODUCT_NAME}.vst3")
+set(TAVRIN_HOST_TESTS_LEFT_OUT
+    # They photograph X11 windows.
+    ${CMAKE_SOURCE_DIR}/tests/host/EditorScreenshotHostTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/host/StandaloneScreenshotHostTest.cpp
+    # It catches the plug-in's standard output by POSIX descriptor calls and sets the
+    # environment through POSIX.
+    ${CMAKE_SOURCE_DIR}/tests/host/SelfCheckAndProgramsHostTest.cpp)
+set(TAVRIN_HOST_PLATFORM ${CMAKE_SOURCE_DIR}/tests/host/windows/HostDisplay.cpp)
+include(tests/host/HostTests.cmake)
