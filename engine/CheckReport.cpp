@@ -26,8 +26,9 @@ void CheckReport::print (const char* format, ...)
 
     std::printf ("%s", line);
     std::fflush (stdout);
+    // The file is read on Windows, whose Notepad of old shows lines only with CRLF ends.
     if (copy != juce::File())
-        copy.appendText (line);
+        copy.appendText (line, false, false, "\r\n");
 }
 
 } // namespace velunde

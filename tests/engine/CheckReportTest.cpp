@@ -29,6 +29,6 @@ namespace
         velunde::CheckReport report;
         report.print ("check: %d of %d\n", 3, 4);
         report.print ("check: %s\n", "passed");
-        EXPECT_EQ (file.loadFileAsString(), juce::String ("check: 3 of 4\ncheck: passed\n"));
+        EXPECT_EQ (file.loadFileAsString(), juce::String ("check: 3 of 4\r\ncheck: passed\r\n"));
     }
 }
