@@ -29,5 +29,6 @@ add_dependencies(quorvelle_host_tests QuorvelleTavrin_VST3 QuorvelleTavrin_Stand
 target_compile_definitions(quorvelle_host_tests PRIVATE
     TAVRIN_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
     TAVRIN_VST3_BUNDLE="${TAVRIN_HOSTED_VST3}"
+    TAVRIN_VST3_FOLDER="${TAVRIN_TEST_PATH_PREFIX}${CMAKE_BINARY_DIR}/QuorvelleTavrin_artefacts/$<CONFIG>/VST3"
     TAVRIN_STANDALONE_APP="$<TARGET_FILE:QuorvelleTavrin_Standalone>"
     TAVRIN_TEST_FIXTURES="${TAVRIN_TEST_PATH_PREFIX}${CMAKE_SOURCE_DIR}/tests/fixtures")

@@ -27,6 +27,23 @@ namespace
         EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 20.0);
     }
 
+    // A host finds plug-ins by scanning its plug-in folders, where the bundle's name holds a
+    // space, and the scan hands back what it then loads.
+    TEST_F (Hosted, AScanOfThePluginFolderFindsTheBundleAsLoaded)
+    {
+        const juce::File folder (TAVRIN_VST3_FOLDER);
+        ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
+
+        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+        ASSERT_EQ (found.size(), 1) << found.joinIntoString (", ");
+        EXPECT_EQ (juce::File (found[0]), juce::File (TAVRIN_VST3_BUNDLE));
+
+        juce::OwnedArray<juce::PluginDescription> scanned;
+        format.findAllTypesForFile (scanned, found[0]);
+        ASSERT_EQ (scanned.size(), 1);
+        EXPECT_TRUE (scanned[0]->isDuplicateOf (*types[0]));
+    }
+
     struct ParameterRow { const char* name; const char* defaultText; };
 
     TEST_F (Hosted, EighteenParametersInTableOrderWithDefaultsAndTexts)
