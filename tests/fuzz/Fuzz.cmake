@@ -7,6 +7,11 @@ set(TAVRIN_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp ${CMAKE_S
 set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
 tavrin_strict_warnings(${TAVRIN_FUZZ_TARGETS} ${TAVRIN_FUZZ_SUPPORT} ${TAVRIN_FUZZ_SEEDS})
 
+# The instrument's per-sample loops go without the coverage hooks; the list says which and why.
+foreach(layer velunde_dsp velunde_engine)
+    target_compile_options(${layer} PRIVATE -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/uninstrumented.txt)
+endforeach()
+
 add_library(quorvelle_fuzz_support STATIC ${TAVRIN_FUZZ_SUPPORT})
 tavrin_use_layers(quorvelle_fuzz_support velunde_engine)
 
