@@ -1,10 +1,11 @@
 # libFuzzer targets, one per way data reaches the instrument from outside, and the program that
-# writes their first inputs. Built only in the clang sanitizer build (scripts/sanitize.sh), whose
-# flags carry -fsanitize=fuzzer-no-link; each target links libFuzzer's own main.
+# writes their first inputs and dictionaries. Built only in the clang sanitizer
+# build (scripts/sanitize.sh), whose flags carry -fsanitize=fuzzer-no-link; each target links
+# libFuzzer's own main.
 
 file(GLOB TAVRIN_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp)
 set(TAVRIN_FUZZ_SUPPORT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp ${CMAKE_SOURCE_DIR}/tests/support/HomeSettingPosix.cpp)
-set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp)
+set(TAVRIN_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/WriteSeeds.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/Dictionary.cpp)
 tavrin_strict_warnings(${TAVRIN_FUZZ_TARGETS} ${TAVRIN_FUZZ_SUPPORT} ${TAVRIN_FUZZ_SEEDS})
 
 # The instrument's per-sample loops go without the coverage hooks; the list says which and why.

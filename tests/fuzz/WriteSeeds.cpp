@@ -1,13 +1,18 @@
 // Writes the first inputs of every fuzz target, one folder per target below the folder given:
 // saved states and preset files of every program, short audio files in every format the
 // instrument reads, MIDI streams of what hosts send. The fuzzer starts from them, so it reaches
-// deep into each reader at once instead of first having to guess a header.
+// deep into each reader at once instead of first having to guess a header. Beside the folders
+// go the dictionaries (<target>.dict) of the words states and presets are made of, taken from
+// the instrument itself.
 //
 //     fuzz_seeds <folder>
 
+#include "tests/fuzz/Dictionary.h"
 #include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/FuzzInputs.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "engine/BuiltinSets.h"
+#include "engine/SourceId.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -73,6 +78,39 @@ namespace
             const auto text = instrument.captureState().createXml()->toString();
             write (folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
         });
+    }
+
+    /** The words of every sound's tree, the XML declaration, the source texts and the ends of
+        every parameter's range in its own units; a state adds the magic number of its binary
+        form. */
+    void writeStateDictionaries (const juce::File& root)
+    {
+        Dictionary words;
+        juce::MemoryBlock state;
+
+        forEachSound ([&] (velunde::VelundeProcessor& instrument, const juce::String&)
+        {
+            const auto xml = instrument.captureState().createXml();
+            words.addXml (*xml);
+            const auto text = xml->toString();
+            words.add (text.upToFirstOccurrenceOf ("?>", true, false));
+
+            for (auto* parameter : instrument.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                    for (const auto end : { ranged->getNormalisableRange().start, ranged->getNormalisableRange().end })
+                        words.add ("\"" + juce::String (end) + "\"");
+
+            instrument.getStateInformation (state);
+        });
+
+        words.add (velunde::SourceId::none().toString());
+        for (int set = 0; set < velunde::builtinCount; ++set)
+            words.add (velunde::SourceId::builtin (set).toString());
+        words.add (velunde::SourceId::builtin (0).toString().upToFirstOccurrenceOf (":", true, false));
+
+        words.write (root.getChildFile ("preset.dict"));
+        words.add (state.getData(), 4);
+        words.write (root.getChildFile ("state.dict"));
     }
 
     //==============================================================================
@@ -276,6 +314,7 @@ int main (int argc, char** argv)
     writePresets (root.getChildFile ("preset"));
     writeAudioFiles (root.getChildFile ("audiofile"));
     writeMidiStreams (root.getChildFile ("midi"));
+    writeStateDictionaries (root);
 
     std::cout << "seeds written to " << root.getFullPathName() << std::endl;
     return 0;
