@@ -70,6 +70,13 @@ void Dictionary::addXml (const juce::XmlElement& xml)
         addXml (*child);
 }
 
+void Dictionary::addOptions (const juce::String& usage)
+{
+    for (const auto& word : juce::StringArray::fromTokens (usage, " \t\r\n|,()[]", {}))
+        if (word.length() > 1 && word[0] == '-' && (word[1] == '-' || juce::CharacterFunctions::isLetter (word[1])))
+            add (word);
+}
+
 void Dictionary::write (const juce::File& file) const
 {
     juce::String text;

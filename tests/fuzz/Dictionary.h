@@ -19,6 +19,10 @@ public:
         start an attribute) and every attribute value that is neither a number nor a path. */
     void addXml (const juce::XmlElement& xml);
 
+    /** Every word of the text that starts with a dash and a letter or a second dash: the
+        options a usage text names. */
+    void addOptions (const juce::String& usage);
+
     /** Writes the dictionary in libFuzzer's format, one quoted, escaped word a line. */
     void write (const juce::File& file) const;
 

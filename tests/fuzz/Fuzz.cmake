@@ -1,5 +1,5 @@
-# libFuzzer targets, one per way data reaches the instrument from outside, and the program that
-# writes their first inputs and dictionaries. Built only in the clang sanitizer
+# libFuzzer targets, one per way data reaches the instrument or its render tool from outside, and
+# the program that writes their first inputs and dictionaries. Built only in the clang sanitizer
 # build (scripts/sanitize.sh), whose flags carry -fsanitize=fuzzer-no-link; each target links
 # libFuzzer's own main.
 
@@ -24,10 +24,14 @@ foreach(source ${TAVRIN_FUZZ_TARGETS})
     add_executable(fuzz_${name} ${source})
     tavrin_use_layers(fuzz_${name})
     target_link_libraries(fuzz_${name} PRIVATE quorvelle_fuzz_support)
+    if(name MATCHES "^render")
+        # RenderArgsFuzz.cpp and its kin read what tavrin-render reads.
+        target_link_libraries(fuzz_${name} PRIVATE tavrin_render_core)
+    endif()
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endforeach()
 
 add_executable(fuzz_seeds ${TAVRIN_FUZZ_SEEDS})
 tavrin_use_layers(fuzz_seeds)
-target_link_libraries(fuzz_seeds PRIVATE quorvelle_fuzz_support)
+target_link_libraries(fuzz_seeds PRIVATE quorvelle_fuzz_support tavrin_render_core)
 target_compile_definitions(fuzz_seeds PRIVATE TAVRIN_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
