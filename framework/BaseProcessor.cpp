@@ -211,7 +211,9 @@ void BaseProcessor::completeCopy (juce::ValueTree& copy)
 {
     parameterState.writeValues (copy);
 
-    if (auto old = copy.getChildWithName (extraType); old.isValid())
+    // Every EXTRA goes: a restore reads the first, and one left behind a restored state's
+    // copy would be the first that the next restore reads.
+    for (auto old = copy.getChildWithName (extraType); old.isValid(); old = copy.getChildWithName (extraType))
         copy.removeChild (old, nullptr);
 
     juce::ValueTree extra (extraType);

@@ -171,7 +171,8 @@ void Model::read (const juce::ValueTree& vary)
 
 void Model::write (juce::ValueTree& parent) const
 {
-    if (auto old = parent.getChildWithName (nodeType); old.isValid())
+    // Every VARY goes: read() takes the first, and one left behind would be read next time.
+    for (auto old = parent.getChildWithName (nodeType); old.isValid(); old = parent.getChildWithName (nodeType))
         parent.removeChild (old, nullptr);
 
     juce::ValueTree node (nodeType);

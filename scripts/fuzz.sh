@@ -5,9 +5,11 @@
 # in build-asan/fuzz/crashes/<target>/.
 #
 #     bash scripts/fuzz.sh [seconds per target]     (default 30; TAVRIN_FUZZ_SECONDS works as well)
+#     TAVRIN_FUZZ_ONLY="state midi" bash scripts/fuzz.sh 3600     (only these targets)
 #
 # The seeds are written anew by fuzz_seeds on every run; what the fuzzer finds beyond them is kept
-# in build-asan/fuzz/corpus/<target>/, so a later run carries on from there.
+# in build-asan/fuzz/corpus/<target>/, so a later run carries on from there. A target with a
+# dictionary gets it: tests/fuzz/dict/<target>.dict, or the one fuzz_seeds writes from the code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +19,16 @@ for source in tests/fuzz/*Fuzz.cpp; do
     name="$(basename "$source" Fuzz.cpp)"
     names+=("${name,,}")
 done
+
+if [[ -n "${TAVRIN_FUZZ_ONLY:-}" ]]; then
+    for name in ${TAVRIN_FUZZ_ONLY}; do
+        if [[ ! " ${names[*]} " == *" $name "* ]]; then
+            echo "fuzz: no target \"$name\" (there are: ${names[*]})" >&2
+            exit 2
+        fi
+    done
+    read -r -a names <<<"${TAVRIN_FUZZ_ONLY}"
+fi
 
 bash scripts/asan-build.sh fuzz_seeds "${names[@]/#/fuzz_}"
 
@@ -35,8 +47,12 @@ failed=()
 for name in "${names[@]}"; do
     mkdir -p "$work/corpus/$name" "$work/crashes/$name"
     log="$work/logs/$name.log"
+    dictionary=()
+    for candidate in "tests/fuzz/dict/$name.dict" "$work/seeds/$name.dict"; do
+        [[ -f "$candidate" ]] && dictionary=(-dict="$candidate")
+    done
     if build-asan/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
-        -artifact_prefix="$work/crashes/$name/" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1; then
+        "${dictionary[@]}" -artifact_prefix="$work/crashes/$name/" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1; then
         outcome="no report"
     else
         outcome="FAILED (see $log)"

@@ -85,4 +85,38 @@ namespace
 
         testing_support::pumpMessages();
     }
+
+    TEST (SavedState, RepeatedExtraAndVaryNodesSaveAsTheFirstThatWasRead)
+    {
+        // A hand-edited or merged project may repeat a node; the restore plays the first.
+        const struct { const char* children; const char* layerA; float cutoffDepth; } cases[] {
+            { R"(<EXTRA layerA="builtin:5" layerB="builtin:6"/><EXTRA layerA="builtin:1" layerB="none"/>)", "builtin:5", 0.0f },
+            { R"(<VARY cutoff="0.5"/><VARY cutoff="0.125" zt_rate="3"/>)",                                 "builtin:0", 0.5f },
+            { R"(<VARY cutoff="0.25"/><EXTRA layerA="none" layerB="none"/><VARY cutoff="0.5" size="0.5"/>)"
+              R"(<EXTRA layerA="builtin:7" layerB="builtin:7"/>)",                                           "none",      0.25f },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto xml = juce::parseXML (juce::String ("<PARAMS>") + c.children + "</PARAMS>");
+            ASSERT_NE (xml, nullptr) << c.children;
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+            VelundeProcessor first, second;
+            first.setStateInformation (state.getData(), (int) state.getSize());
+            const auto saved = saveState (first);
+            second.setStateInformation (saved.getData(), (int) saved.getSize());
+
+            for (auto* p : { &first, &second })
+            {
+                EXPECT_EQ (p->getSources().getSourceId (0).toString(), c.layerA) << c.children;
+                const auto& vary = p->getVaryModel();
+                EXPECT_EQ (vary.getDepth (vary.indexOf ("cutoff")), c.cutoffDepth) << c.children;
+            }
+
+            EXPECT_TRUE (saveState (second) == saved) << c.children;
+            testing_support::pumpMessages();
+        }
+    }
 }

@@ -77,17 +77,19 @@ velunde::VelundeProcessor& freshInstrument (double sampleRate, int maxBlock)
     auto& instrument = *prepared.instrument;
     instrument.setStateInformation (prepared.firstState.getData(), (int) prepared.firstState.getSize());
     settle();
-    instrument.reset();
+    // Not reset(): that leaves the ramps, the filter's settings and the Abyss's modulation
+    // where the previous input left them, and an input must play alike whatever ran before it.
+    instrument.prepareToPlay (sampleRate, maxBlock);
     instrument.setSeed (1);
     return instrument;
 }
 
 void playAndCheck (velunde::VelundeProcessor& processor, const char* what)
 {
-    constexpr int blockSize = 256;
+    constexpr int blockSize = checkBlockSize;
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    for (int block = 0; block < 8; ++block)
+    for (int block = 0; block < 4; ++block)
     {
         juce::MidiBuffer midi;
 
@@ -95,7 +97,7 @@ void playAndCheck (velunde::VelundeProcessor& processor, const char* what)
         {
             if (block == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-            else if (block == 5)
+            else if (block == 2)
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), 17);
         }
 

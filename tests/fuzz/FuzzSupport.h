@@ -27,14 +27,21 @@ const juce::File& home();
     waits; returns as soon as the queue is empty. */
 void settle();
 
+/** The rate and block size at which the targets that check a loaded sound play it: the
+    lowest rate a host runs at, so that the few blocks played cover the most time (the chord,
+    its release and the Abyss answering) for the fewest samples, each one costly under the
+    sanitizers. The MIDI target plays at every rate. */
+constexpr double checkRate = 8000.0;
+constexpr int checkBlockSize = 256;
+
 /** The instrument prepared for the rate and largest block, in the sound it had when made,
     silent and seeded alike for every input. One is made per rate and block size and kept:
-    preparing the Abyss's long buffers anew for every input would leave the fuzzer little
-    time for anything else. */
-velunde::VelundeProcessor& freshInstrument (double sampleRate = 48000.0, int maxBlock = 512);
+    constructing it and allocating the Abyss's long buffers anew for every input would leave
+    the fuzzer little time for anything else. */
+velunde::VelundeProcessor& freshInstrument (double sampleRate = checkRate, int maxBlock = checkBlockSize);
 
-/** Plays a chord through the instrument for a few blocks and stops the process when the
-    sound is not finite or runs away; what says where, for the report. */
+/** Plays a chord through the instrument for four blocks of checkBlockSize and stops the
+    process when the sound is not finite or runs away; what says where, for the report. */
 void playAndCheck (velunde::VelundeProcessor& processor, const char* what);
 
 /** Stops the process with a report when a block holds a sample that is not finite or louder

@@ -1,13 +1,20 @@
 // Writes the first inputs of every fuzz target, one folder per target below the folder given:
 // saved states and preset files of every program, short audio files in every format the
-// instrument reads, MIDI streams of what hosts send. The fuzzer starts from them, so it reaches
-// deep into each reader at once instead of first having to guess a header.
+// instrument reads, MIDI streams of what hosts send, tavrin-render's command lines and MIDI
+// files. The fuzzer starts from them, so it reaches deep into each reader at once instead of
+// first having to guess a header. Beside the folders go the dictionaries (<target>.dict) of the
+// words states, presets and command lines are made of, taken from the instrument and the
+// render tool themselves.
 //
 //     fuzz_seeds <folder>
 
+#include "tests/fuzz/Dictionary.h"
 #include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/FuzzInputs.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "engine/BuiltinSets.h"
+#include "engine/SourceId.h"
+#include "tools/render/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -73,6 +80,39 @@ namespace
             const auto text = instrument.captureState().createXml()->toString();
             write (folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
         });
+    }
+
+    /** The words of every sound's tree, the XML declaration, the source texts and the ends of
+        every parameter's range in its own units; a state adds the magic number of its binary
+        form. */
+    void writeStateDictionaries (const juce::File& root)
+    {
+        Dictionary words;
+        juce::MemoryBlock state;
+
+        forEachSound ([&] (velunde::VelundeProcessor& instrument, const juce::String&)
+        {
+            const auto xml = instrument.captureState().createXml();
+            words.addXml (*xml);
+            const auto text = xml->toString();
+            words.add (text.upToFirstOccurrenceOf ("?>", true, false));
+
+            for (auto* parameter : instrument.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                    for (const auto end : { ranged->getNormalisableRange().start, ranged->getNormalisableRange().end })
+                        words.add ("\"" + juce::String (end) + "\"");
+
+            instrument.getStateInformation (state);
+        });
+
+        words.add (velunde::SourceId::none().toString());
+        for (int set = 0; set < velunde::builtinCount; ++set)
+            words.add (velunde::SourceId::builtin (set).toString());
+        words.add (velunde::SourceId::builtin (0).toString().upToFirstOccurrenceOf (":", true, false));
+
+        words.write (root.getChildFile ("preset.dict"));
+        words.add (state.getData(), 4);
+        words.write (root.getChildFile ("state.dict"));
     }
 
     //==============================================================================
@@ -259,6 +299,112 @@ namespace
         write (folder, "long-blocks-384k", extremes.data());
         write (folder, "long-blocks-8k", slow.data());
     }
+
+    //==============================================================================
+    /** A command line as the argument target reads it: each argument ended by a zero byte. */
+    std::vector<std::uint8_t> commandLine (std::initializer_list<const char*> args)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (const auto* arg : args)
+        {
+            bytes.insert (bytes.end(), arg, arg + std::strlen (arg));
+            bytes.push_back (0);
+        }
+        return bytes;
+    }
+
+    void writeCommandLines (const juce::File& folder)
+    {
+        write (folder, "render-file", commandLine ({ "song.mid", "--out", "song.wav" }));
+        write (folder, "demo-every-output", commandLine ({ "--demo", "-o", "demo.wav", "--float", "--rate", "44100",
+                                                           "--block", "64", "--tail", "2.5", "--seed", "4294967295",
+                                                           "--snapshot", "editor.png", "--scale", "0.25" }));
+        write (folder, "every-sound-option", commandLine ({ "--state", "a.state", "--program", "Init", "--preset", "b.ztpreset",
+                                                            "--layer-a", "builtin:3", "--layer-b", "Samples/rain.wav",
+                                                            "--set", "cutoff=1200", "--set", " volume = -6 ",
+                                                            "--save-state", "out.state" }));
+        write (folder, "lists", commandLine ({ "--list-programs", "--list-parameters" }));
+        write (folder, "help", commandLine ({ "-h" }));
+        write (folder, "rate-below-range", commandLine ({ "--demo", "--out", "x.wav", "--rate", "7999.5" }));
+        write (folder, "unknown-option", commandLine ({ "in.mid", "--out", "x.wav", "--loud" }));
+    }
+
+    void writeCommandDictionary (const juce::File& root)
+    {
+        Dictionary words;
+        words.addOptions (tavrin::usageText());
+        words.add (velunde::SourceId::none().toString());
+        words.add (velunde::SourceId::builtin (0).toString());
+        words.add (".wav");
+        words.add (".mid");
+        words.write (root.getChildFile ("renderargs.dict"));
+    }
+
+    //==============================================================================
+    juce::MidiMessageSequence notesOnChannels (int ticksPerBeat)
+    {
+        juce::MidiMessageSequence track;
+        for (int channel = 1; channel <= 3; ++channel)
+        {
+            const auto at = (double) (channel - 1) * ticksPerBeat;
+            track.addEvent (juce::MidiMessage::noteOn (channel, 48 + 7 * channel, (juce::uint8) 100), at);
+            track.addEvent (juce::MidiMessage::pitchWheel (channel, 9000), at + 1);
+            track.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 127), at + 2);
+            track.addEvent (juce::MidiMessage::noteOff (channel, 48 + 7 * channel), at + 3 * ticksPerBeat);
+        }
+        track.updateMatchedPairs();
+        return track;
+    }
+
+    juce::MemoryBlock smf (const juce::MidiFile& file, int type)
+    {
+        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream stream (bytes, false);
+        if (! file.writeTo (stream, type))
+            fail ("cannot write a MIDI file of type " + juce::String (type));
+        stream.flush();
+        return bytes;
+    }
+
+    void writeMidiFiles (const juce::File& folder)
+    {
+        // Type 0: tempo changes and a SysEx among notes on three channels.
+        juce::MidiFile single;
+        single.setTicksPerQuarterNote (96);
+        auto track = notesOnChannels (96);
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 150);
+        track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (7, 8), 0);
+        const std::uint8_t sysex[] { 0x7E, 0x7F, 0x09, 0x01 };
+        track.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 10);
+        track.sort();
+        single.addTrack (track);
+        const auto type0 = smf (single, 0);
+        write (folder, "type-0-tempo-map.mid", type0.getData(), type0.getSize());
+
+        // Type 1: a tempo track and two tracks of notes.
+        juce::MidiFile multi;
+        multi.setTicksPerQuarterNote (480);
+        juce::MidiMessageSequence tempo;
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (600000), 0);
+        tempo.addEvent (juce::MidiMessage::textMetaEvent (3, "tempo"), 0);
+        multi.addTrack (tempo);
+        multi.addTrack (notesOnChannels (480));
+        multi.addTrack (notesOnChannels (240));
+        const auto type1 = smf (multi, 1);
+        write (folder, "type-1-three-tracks.mid", type1.getData(), type1.getSize());
+
+        // Frames instead of beats: 25 frames a second of 40 ticks. The division is written by
+        // hand: JUCE's setSmpteTimeFormat shifts a negative number left.
+        juce::MidiFile frames;
+        frames.setTicksPerQuarterNote (40);
+        frames.addTrack (notesOnChannels (40));
+        auto smpte = smf (frames, 1);
+        constexpr size_t divisionOffset = 12;
+        smpte[divisionOffset] = (char) (std::uint8_t) -25;
+        smpte[divisionOffset + 1] = 40;
+        write (folder, "smpte-25-fps.mid", smpte.getData(), smpte.getSize());
+    }
 }
 
 int main (int argc, char** argv)
@@ -276,6 +422,10 @@ int main (int argc, char** argv)
     writePresets (root.getChildFile ("preset"));
     writeAudioFiles (root.getChildFile ("audiofile"));
     writeMidiStreams (root.getChildFile ("midi"));
+    writeCommandLines (root.getChildFile ("renderargs"));
+    writeMidiFiles (root.getChildFile ("rendermidi"));
+    writeStateDictionaries (root);
+    writeCommandDictionary (root);
 
     std::cout << "seeds written to " << root.getFullPathName() << std::endl;
     return 0;

@@ -106,6 +106,48 @@ namespace
         }
     }
 
+    TEST (RenderOptions, ArgumentsAreTakenAsUtf8TextOrRefused)
+    {
+        // A stray byte of another encoding, or a zero character in two bytes, used to make the
+        // conversion write past its text.
+        const struct { const char* bytes; bool isUtf8; } cases[] {
+            { "song.mid",                              true },
+            { "Kl\xc3\xa4nge.mid",                     true },
+            { "\xe2\x82\xac.wav",                      true },
+            { "\xf0\x9f\x8e\xb9.mid",                  true },
+            { "Kl\xe4nge.mid",                         false },
+            { "\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0",      false },
+            { "a\xe2\x82",                             false },
+            { "\x80rest",                              false },
+            { "\xff",                                  false },
+            { "a\xc0\x80z",                            false },
+            { "\xe0\x80\xaf",                          false },
+            { "\xed\xa0\x80",                          false },
+            { "\xf4\x90\x80\x80",                      false },
+        };
+
+        for (const auto& c : cases)
+        {
+            const char* argv[] { "tavrin-render", "--demo", c.bytes };
+            const auto result = commandLineArguments (3, argv);
+
+            if (c.isUtf8)
+            {
+                const auto* args = std::get_if<juce::StringArray> (&result);
+                ASSERT_NE (args, nullptr) << c.bytes;
+                ASSERT_EQ (args->size(), 2) << c.bytes;
+                EXPECT_EQ ((*args)[0], "--demo");
+                EXPECT_STREQ ((*args)[1].toRawUTF8(), c.bytes);
+            }
+            else
+            {
+                const auto* error = std::get_if<UsageError> (&result);
+                ASSERT_NE (error, nullptr) << c.bytes;
+                EXPECT_EQ (error->message, "argument 2 is not UTF-8 text");
+            }
+        }
+    }
+
     TEST (RenderOptions, NumbersMustBeWholeNumbersAndNothingElse)
     {
         const struct { const char* text; std::optional<double> value; } cases[] {

@@ -47,6 +47,10 @@ struct UsageError
 
 using ParseResult = std::variant<RenderOptions, UsageError>;
 
+/** The arguments of main() (without the program name) as text; a usage error when one is not
+    valid UTF-8, which no file name or value the command takes can be. */
+std::variant<juce::StringArray, UsageError> commandLineArguments (int argc, const char* const* argv);
+
 /** Reads the arguments (without the program name). */
 ParseResult parseArguments (const juce::StringArray& args,
                             const juce::File& workingFolder = juce::File::getCurrentWorkingDirectory());

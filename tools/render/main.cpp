@@ -2,6 +2,7 @@
 // and writes a WAV file (and, if asked, a picture of the editor). See --help.
 
 #include "tools/render/RenderCommand.h"
+#include "tools/render/RenderOptions.h"
 
 #include <juce_events/juce_events.h>
 #include <csignal>
@@ -20,9 +21,12 @@ int main (int argc, char** argv)
     std::signal (SIGINT, requestStop);
     std::signal (SIGTERM, requestStop);
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto arguments = tavrin::commandLineArguments (argc, argv);
+    if (const auto* problem = std::get_if<tavrin::UsageError> (&arguments))
+    {
+        std::fprintf (stderr, "tavrin-render: %s\n", problem->message.toRawUTF8());
+        return tavrin::exitCode::usage;
+    }
 
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
@@ -38,5 +42,5 @@ int main (int argc, char** argv)
     console.progressTerminal = ::isatty (STDERR_FILENO) ? stderr : nullptr;
     console.interrupted = [] { return stopRequested != 0; };
 
-    return tavrin::runRenderCommand (args, console);
+    return tavrin::runRenderCommand (std::get<juce::StringArray> (arguments), console);
 }
