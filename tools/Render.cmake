@@ -11,6 +11,11 @@ set(TAVRIN_RENDER_SOURCES
     SoundSetup.cpp
     Summary.cpp
     WavOutput.cpp)
+if(WIN32)
+    list(APPEND TAVRIN_RENDER_SOURCES SystemArgumentsWindows.cpp)
+else()
+    list(APPEND TAVRIN_RENDER_SOURCES SystemArgumentsPosix.cpp)
+endif()
 list(TRANSFORM TAVRIN_RENDER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tools/render/)
 tavrin_strict_warnings(${TAVRIN_RENDER_SOURCES} ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
 

@@ -9,7 +9,7 @@ export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 # Nothing here is .NET or HTML: without these overrides Wine would offer to install Mono and Gecko.
 # Nor does anything belong in the desktop's menus, where Wine's menu builder would put entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1

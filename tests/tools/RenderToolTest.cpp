@@ -28,6 +28,19 @@ namespace
             return path ("phrase.mid");
         }
 
+        /** A one-second 440 Hz tone, mono, at 48 kHz. */
+        static bool writeTone (const juce::File& wavFile)
+        {
+            juce::AudioBuffer<float> tone (1, 48000);
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 48000.0f));
+            wavFile.getParentDirectory().createDirectory();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (wavFile.createOutputStream().release(),
+                                                                                  48000.0, 1, 16, {}, 0));
+            return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        }
+
         /** Renders the short phrase with a fixed seed and tail plus the extra arguments. */
         WavContents renderPhrase (const juce::String& outName, const juce::StringArray& extra, double tail = 1.0)
         {
@@ -162,16 +175,7 @@ namespace
     TEST_F (RenderToolTest, LayerSourcesReachTheSound)
     {
         // A one-second 440 Hz tone as layer A's audio file, layer B empty.
-        {
-            juce::AudioBuffer<float> tone (1, 48000);
-            for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 48000.0f));
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file ("tone.wav").createOutputStream().release(),
-                                                                                  48000.0, 1, 16, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-        }
+        ASSERT_TRUE (writeTone (file ("tone.wav")));
 
         const auto silent = renderPhrase ("silent.wav", { "--layer-a", "none", "--layer-b", "none" });
         EXPECT_EQ (silent.peak(), 0.0f) << "with both layers empty nothing sounds";
@@ -181,6 +185,19 @@ namespace
         EXPECT_GT (fromFile.peak(), 0.01f);
         EXPECT_GT (builtin.peak(), 0.01f);
         EXPECT_FALSE (sameBytes (file ("file.wav"), file ("builtin.wav")));
+    }
+
+    // A user's folders may be named in any script, on every system.
+    TEST_F (RenderToolTest, PathsInAnyScriptReachTheToolAsNamed)
+    {
+        const auto named = juce::String (juce::CharPointer_UTF8 ("J\xc3\xb6rg \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe6\x9d\xb1\xe4\xba\xac"));
+        ASSERT_TRUE (writeTone (file ("tone.wav")));
+        ASSERT_TRUE (writeTone (file (named + "/tone.wav")));
+
+        renderPhrase ("plain.wav", { "--layer-a", path ("tone.wav"), "--layer-b", "none" });
+        renderPhrase (named + "/out.wav", { "--layer-a", path (named + "/tone.wav"), "--layer-b", "none" });
+        EXPECT_TRUE (file (named + "/out.wav").existsAsFile()) << "written where it was asked to be";
+        EXPECT_TRUE (sameBytes (file ("plain.wav"), file (named + "/out.wav"))) << "the same tone was read";
     }
 
     TEST_F (RenderToolTest, BadInputNamesTheProblemExitsNonZeroAndWritesNothing)

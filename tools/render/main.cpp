@@ -3,10 +3,13 @@
 
 #include "tools/render/RenderCommand.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/render/SystemArguments.h"
 
 #include <juce_events/juce_events.h>
 #include <csignal>
 #include <unistd.h>
+
+#include <vector>
 
 namespace
 {
@@ -21,7 +24,12 @@ int main (int argc, char** argv)
     std::signal (SIGINT, requestStop);
     std::signal (SIGTERM, requestStop);
 
-    const auto arguments = tavrin::commandLineArguments (argc, argv);
+    const auto texts = tavrin::systemArguments (argc, argv);
+    std::vector<const char*> pointers;
+    for (const auto& text : texts)
+        pointers.push_back (text.c_str());
+
+    const auto arguments = tavrin::commandLineArguments ((int) pointers.size(), pointers.data());
     if (const auto* problem = std::get_if<tavrin::UsageError> (&arguments))
     {
         std::fprintf (stderr, "tavrin-render: %s\n", problem->message.toRawUTF8());
