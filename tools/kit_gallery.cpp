@@ -418,7 +418,8 @@ private:
             g.drawText (s.label, juce::Rectangle<float> (430.0f, y, 300.0f, 20.0f), juce::Justification::centredLeft, true);
             g.setFont (zt::uiFont (10.5f));
             g.setColour (zt::palette::taupe);
-            g.drawText (s.font.getTypefaceName() + " / " + s.font.getTypefaceStyle(),
+            // Each embedded cut carries a name of its own, which says its style too.
+            g.drawText (s.font.getTypefaceName(),
                         juce::Rectangle<float> (740.0f, y, 220.0f, 20.0f), juce::Justification::centredLeft, true);
             y += 20.0f;
         }
