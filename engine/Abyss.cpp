@@ -423,7 +423,18 @@ bool Abyss::countQuiet (const float* lineOutputs, const float* signals) noexcept
     return false;
 }
 
+namespace
+{
+    // Found when the library loads, so the audio thread never waits on a first-use guard.
+    const VectorPath fastestPath = fastestVectorPath();
+}
+
 void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    processBlockWith (left, right, numSamples, fastestPath);
+}
+
+void Abyss::processBlockWith (float* left, float* right, int numSamples, VectorPath path) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -472,7 +483,7 @@ void Abyss::processBlock (float* left, float* right, int numSamples) noexcept
         }
         else
         {
-            i += processAwake (left + i, right + i, numSamples - i);
+            i += processAwake (left + i, right + i, numSamples - i, path);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "PitchShifter.h"
 #include "Reverser.h"
 #include "SineTable.h"
+#include "VectorPath.h"
 
 #include <algorithm>
 #include <array>
@@ -69,8 +70,12 @@ public:
 
     /** processSample over a block, in place; a dormant Abyss with a silent block only
         scales the block by the dry gain and moves its clocks on. While awake, the block
-        runs through a vector path that computes every value as processSample does. */
+        runs through the fastest vector path the processor has, which computes every value
+        as processSample does. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    /** processBlock on the given path, for tests and benchmarks; the path must be supported. */
+    void processBlockWith (float* left, float* right, int numSamples, VectorPath path) noexcept;
 
     bool isDormant() const noexcept { return dormant; }
 
@@ -188,10 +193,17 @@ private:
     static Input mixInput (float dryL, float dryR, float reversedL, float reversedR, float a,
                            float feedbackL, float feedbackR) noexcept;
 
-    /** The awake path of processBlock, the network's eight lines one vector wide; stops
-        early (returning the samples done) where the Abyss falls asleep. Defined in
-        AbyssVector.cpp; processSample is its scalar reference. */
-    int processAwake (float* left, float* right, int numSamples) noexcept;
+    /** The awake path of processBlock; stops early (returning the samples done) where the
+        Abyss falls asleep. The vector paths work in runs of samples (AbyssVector.cpp);
+        processSample is their scalar reference. */
+    int processAwake (float* left, float* right, int numSamples, VectorPath path) noexcept;
+    struct AwakeRun;
+    void runNetwork (AwakeRun& run, VectorPath path) noexcept;
+    void runNetworkSse2 (AwakeRun& run) noexcept;
+    void runNetworkAvx2 (AwakeRun& run) noexcept;
+    void readNetworkAheadAvx2 (AwakeRun& run) const noexcept;
+    void mixBack (AwakeRun& run, int i) noexcept;
+    int runOutput (const AwakeRun& run, float* left, float* right) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;
     static constexpr int maxAwakeRun = 64;

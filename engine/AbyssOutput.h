@@ -66,7 +66,7 @@ struct AbyssOutput
                  hpL, hpR, subL, subR };
     }
 
-   #if VELUNDE_SINE_SSE
+   #if VELUNDE_SSE2
     /** The stage for the Abyss's vector path: the left and right channels as lanes 0 and 1,
         each lane doing process()'s operations in the same order. The states stay in
         registers while a block runs; store() hands them back. */

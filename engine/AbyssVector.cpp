@@ -1,19 +1,18 @@
-// The Abyss's awake block path: processSample's steps with the network's eight lines
-// computed as two four-lane vectors, everything that only changes per block taken out of
-// the sample loop, and the reverser, pre-delay and diffusers of a run of samples worked out
-// ahead of it (their reads reach back further than the run). Every lane does the scalar operations
-// in the same order, and sums keep their order, so the output is the same as
-// processSample's bit for bit.
+// The Abyss's awake block path: processSample's steps over runs of samples, in two passes
+// per run. The network's pass reads only values written before the run, and the output
+// stage's feedback first reaches the network through the pre-delay, after the run, so the
+// two can run one after the other: two short loops overlap from sample to sample where one
+// long one waited on each sample's chain of filters. The reverser, pre-delay and diffusers
+// of a run are worked out ahead of it too (their reads reach back further than the run).
+//
+// The network's eight lines are two four-lane vectors here, one eight-lane vector on the
+// AVX2 path (AbyssNetworkAvx2.cpp). Every lane does the scalar operations in the same order,
+// and sums keep their order, so every path's output is processSample's bit for bit.
 
-#include "Abyss.h"
+#include "AbyssAwakeRun.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined (__SSE2__)
- #include <emmintrin.h>
- #define VELUNDE_ABYSS_SSE 1
-#endif
 
 namespace velunde
 {
@@ -25,6 +24,10 @@ int Abyss::awakeRunLength (int numSamples) const noexcept
     for (const auto& channel : diffusers)
         for (const auto& stage : channel)
             run = std::min (run, stage.delay);
+
+    // So must the network's lines, whose reads may be taken ahead too.
+    for (const float length : lineLength)
+        run = std::min (run, (int) length + 1);
 
     // Falling asleep needs sample-by-sample bookkeeping: near it, runs are single samples.
     const bool canFallAsleep = idleSkipEnabled && quietSamples + run > idleMemory;
@@ -54,7 +57,34 @@ void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
         stage.processBlock (yR, n, diffuserGain);
 }
 
-#if VELUNDE_ABYSS_SSE
+int Abyss::processAwake (float* left, float* right, int numSamples, VectorPath path) noexcept
+{
+    int done = 0;
+   #if VELUNDE_SSE2
+    if (path != VectorPath::scalar)
+    {
+        AwakeRun run;
+        while (done < numSamples && ! dormant)
+        {
+            run.length = awakeRunLength (numSamples - done);
+            reverser.processBlock (left + done, right + done, run.reversedL, run.reversedR, run.length);
+            diffuseAhead (run.diffusedL, run.diffusedR, run.length);
+            runNetwork (run, path);
+            done += runOutput (run, left + done, right + done);
+        }
+        return done;
+    }
+   #endif
+
+    while (done < numSamples && ! dormant)
+    {
+        processSample (left[done], right[done], left[done], right[done]);
+        ++done;
+    }
+    return done;
+}
+
+#if VELUNDE_SSE2
 
 namespace
 {
@@ -108,7 +138,19 @@ namespace
     }
 }
 
-int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
+void Abyss::runNetwork (AwakeRun& run, VectorPath path) noexcept
+{
+   #if VELUNDE_AVX2
+    if (path == VectorPath::avx2)
+    {
+        runNetworkAvx2 (run);
+        return;
+    }
+   #endif
+    runNetworkSse2 (run);
+}
+
+void Abyss::runNetworkSse2 (AwakeRun& run) noexcept
 {
     float* const lines = network.data();
     const int stride = lineBufferLength;
@@ -120,7 +162,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
 
     // Any line output this far above the silence threshold makes the sample loud on its
     // own: its square alone exceeds the silence energy. Quieter samples are counted exactly.
-    const auto surelyLoud = _mm_set1_ps (2.0f * silenceThreshold);
+    const auto loudLevel = _mm_set1_ps (2.0f * silenceThreshold);
 
     auto length = Lanes::load (lineLength.data());
     auto gain = Lanes::load (feedbackGain.data());
@@ -130,35 +172,8 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
     const auto lengthStep = Lanes::load (lineLengthStep.data());
     const auto gainStep = Lanes::load (feedbackGainStep.data());
 
-    // The output stage runs with its states in registers: the line writes are float stores
-    // the compiler must otherwise assume could change the members.
-    auto after = AbyssOutput::Lanes::load (output);
-
-    // The reverser's output and the diffused pre-delay output of a run of samples are
-    // worked out ahead of it.
-    float reversedL[maxAwakeRun], reversedR[maxAwakeRun];
-    float diffusedL[maxAwakeRun], diffusedR[maxAwakeRun];
-    int done = 0, runStart = 0, runEnd = 0;
-
-    while (done < numSamples)
+    for (int i = 0; i < run.length; ++i)
     {
-        if (done == runEnd)
-        {
-            runStart = done;
-            runEnd = done + awakeRunLength (numSamples - done);
-            reverser.processBlock (left + runStart, right + runStart, reversedL, reversedR, runEnd - runStart);
-            diffuseAhead (diffusedL, diffusedR, runEnd - runStart);
-        }
-
-        const float yL = diffusedL[done - runStart];
-        const float yR = diffusedR[done - runStart];
-        const float dryL = left[done], dryR = right[done];
-        const float a = amount.getNextValue();
-        const float m = wet.getNextValue();
-
-        const auto [revL, revR, inL, inR] = mixInput (dryL, dryR, reversedL[done - runStart], reversedR[done - runStart], a,
-                                                      after.feedbackLeft(), after.feedbackRight());
-
         if (reverbGlideRemaining > 0)
         {
             if (--reverbGlideRemaining <= 0)
@@ -174,82 +189,63 @@ int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
             }
         }
 
-        preDelayL.push (inL);
-        preDelayR.push (inR);
-
         // The eight lines: modulated read, damping, decay gain.
         const int write = lineWrite;
         const auto delayLo = _mm_add_ps (length.lo, _mm_mul_ps (_mm_add_ps (SineTable::sinPhase4 (table, phase.lo), one), depth));
         const auto delayHi = _mm_add_ps (length.hi, _mm_mul_ps (_mm_add_ps (SineTable::sinPhase4 (table, phase.hi), one), depth));
-        const auto readLo = readLines (lines, 0, stride, mask, write, delayLo);
-        const auto readHi = readLines (lines, 4, stride, mask, write, delayHi);
-        damped = { _mm_add_ps (damped.lo, _mm_mul_ps (_mm_sub_ps (readLo, damped.lo), dampingC)),
-                   _mm_add_ps (damped.hi, _mm_mul_ps (_mm_sub_ps (readHi, damped.hi), dampingC)) };
+        const Lanes read { readLines (lines, 0, stride, mask, write, delayLo), readLines (lines, 4, stride, mask, write, delayHi) };
+        damped = { _mm_add_ps (damped.lo, _mm_mul_ps (_mm_sub_ps (read.lo, damped.lo), dampingC)),
+                   _mm_add_ps (damped.hi, _mm_mul_ps (_mm_sub_ps (read.hi, damped.hi), dampingC)) };
         phase = { _mm_add_epi32 (phase.lo, increment.lo), _mm_add_epi32 (phase.hi, increment.hi) };
 
         const Lanes out { _mm_mul_ps (damped.lo, gain.lo), _mm_mul_ps (damped.hi, gain.hi) };
-        alignas (16) float e[numLines];
-        out.store (e);
+        out.store (run.lineOutputs[i]);
+        run.surelyLoud[i] = _mm_movemask_ps (_mm_cmpgt_ps (_mm_max_ps (absolute (out.lo), absolute (out.hi)), loudLevel)) != 0;
+        mixBack (run, i);
+    }
 
-        float sum = 0.0f;
-        for (const float x : e)
-            sum += x;
+    length.store (lineLength.data());
+    gain.store (feedbackGain.data());
+    damped.store (damping.data());
+    phase.store (lfoPhase.data());
+}
 
-        // Householder mix back into the lines, even lines fed from the left.
-        const float mix = -0.25f * sum;
-        const float inEven = mix + 0.4f * yL;
-        const float inOdd = mix + 0.4f * yR;
-        const auto feed = _mm_setr_ps (inEven, inOdd, inEven, inOdd);
-        alignas (16) float written[numLines];
-        Lanes { _mm_add_ps (out.lo, feed), _mm_add_ps (out.hi, feed) }.store (written);
-        for (int k = 0; k < numLines; ++k)
-            lines[k * stride + write] = written[k];
-        lineWrite = (write + 1) & mask;
+int Abyss::runOutput (const AwakeRun& run, float* left, float* right) noexcept
+{
+    // The output stage runs with its states in registers: the stores into the pre-delay are
+    // float stores the compiler must otherwise assume could change the members.
+    auto after = AbyssOutput::Lanes::load (output);
+    int i = 0;
 
-        const float wetL = 0.6f * (e[0] + e[2] - e[4] + e[6]);
-        const float wetR = 0.6f * (e[1] - e[3] + e[5] + e[7]);
+    while (i < run.length)
+    {
+        const float dryL = left[i], dryR = right[i];
+        const float a = amount.getNextValue();
+        const float m = wet.getNextValue();
 
-        const auto o = after.process (wetL, wetR, dryL, dryR, a, m, pitchL, pitchR, sine);
-        left[done] = o.outL;
-        right[done] = o.outR;
-        ++done;
+        const auto [revL, revR, inL, inR] = mixInput (dryL, dryR, run.reversedL[i], run.reversedR[i], a,
+                                                      after.feedbackLeft(), after.feedbackRight());
+        preDelayL.push (inL);
+        preDelayR.push (inR);
 
-        const auto loud = _mm_cmpgt_ps (_mm_max_ps (absolute (out.lo), absolute (out.hi)), surelyLoud);
-        if (_mm_movemask_ps (loud) != 0)
+        const auto o = after.process (run.wetL[i], run.wetR[i], dryL, dryR, a, m, pitchL, pitchR, sine);
+        left[i] = o.outL;
+        right[i] = o.outR;
+
+        if (run.surelyLoud[i++])
         {
             quietSamples = 0;
             continue;
         }
 
-        const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, yL, yR, o.hpL, o.hpR, o.subL, o.subR };
-        if (countQuiet (e, signals))
-            break;
+        const float signals[numIdleSignals] { dryL, dryR, revL, revR, inL, inR, run.diffusedL[i - 1], run.diffusedR[i - 1],
+                                              o.hpL, o.hpR, o.subL, o.subR };
+        if (countQuiet (run.lineOutputs[i - 1], signals))
+            return i;   // falling asleep cleared the filter states
     }
 
-    // Falling asleep cleared the filter and damping states; the glide and the LFOs run on.
-    if (! dormant)
-    {
-        after.store (output);
-        damped.store (damping.data());
-    }
-
-    length.store (lineLength.data());
-    gain.store (feedbackGain.data());
-    phase.store (lfoPhase.data());
-    return done;
-}
-
-#else
-
-int Abyss::processAwake (float* left, float* right, int numSamples) noexcept
-{
-    int done = 0;
-    while (done < numSamples && ! dormant)
-    {
-        processSample (left[done], right[done], left[done], right[done]);
-        ++done;
-    }
-    return done;
+    after.store (output);
+    return i;
 }
 
 #endif

@@ -13,16 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
- #define VELUNDE_VOICE_SSE 1
-#endif
-
-#if VELUNDE_VOICE_SSE && defined (__GNUC__) && defined (__x86_64__)
- #include <immintrin.h>
- #define VELUNDE_VOICE_AVX2 1
- #define VELUNDE_AVX2_FUNCTION __attribute__ ((target ("avx2")))
-#endif
+#include "engine/VectorPath.h"
 
 namespace velunde::layers
 {
@@ -130,7 +121,7 @@ namespace velunde::layers
             return (double) juce::jmin (length - crossfade, length - 2);
         }
 
-       #if VELUNDE_VOICE_SSE
+       #if VELUNDE_SSE2
         /** Whole parts (into index) and fractions of four positions, two lanes of doubles
             at a time; the same conversions as (int) p and (float) (p - i) one by one. The
             whole parts are widened to 64 bits, ready to address with. */
@@ -173,7 +164,7 @@ namespace velunde::layers
     };
 
 
-   #if VELUNDE_VOICE_SSE
+   #if VELUNDE_SSE2
     /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
         Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
     inline __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
@@ -191,7 +182,7 @@ namespace velunde::layers
     }
    #endif
 
-   #if VELUNDE_VOICE_AVX2
+   #if VELUNDE_AVX2
     /** fourGains for eight samples. */
     VELUNDE_AVX2_FUNCTION inline __m256 eightGains (const float* gains, float& fade, float fadeStep) noexcept
     {
@@ -262,33 +253,6 @@ namespace velunde::layers
         _mm256_storeu_ps (out, _mm256_add_ps (_mm256_loadu_ps (out), _mm256_mul_ps (gain, value)));
     }
    #endif
-
-    inline bool supports (ReadPath path) noexcept
-    {
-        switch (path)
-        {
-            case ReadPath::scalar: return true;
-           #if VELUNDE_VOICE_SSE
-            case ReadPath::sse2:   return true;
-           #else
-            case ReadPath::sse2:   return false;
-           #endif
-           #if VELUNDE_VOICE_AVX2
-            case ReadPath::avx2:   __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0;
-           #else
-            case ReadPath::avx2:   return false;
-           #endif
-        }
-        return false;
-    }
-
-    inline ReadPath fastestReadPath() noexcept
-    {
-        for (auto path : { ReadPath::avx2, ReadPath::sse2 })
-            if (supports (path))
-                return path;
-        return ReadPath::scalar;
-    }
 
     /** The positions of a layer's next count reads from p on, each one advance() after
         the one before, and the position after them: count + 1 values. */
@@ -402,14 +366,14 @@ namespace velunde::layers
         float* outL;
         float* outR;
 
-        float run (float fade, ReadPath path) const noexcept
+        float run (float fade, VectorPath path) const noexcept
         {
-           #if VELUNDE_VOICE_AVX2
-            if (path == ReadPath::avx2)
+           #if VELUNDE_AVX2
+            if (path == VectorPath::avx2)
                 return stride > 0.0 ? runAvx2Even (fade) : runAvx2 (fade);
            #endif
-           #if VELUNDE_VOICE_SSE
-            if (path != ReadPath::scalar)
+           #if VELUNDE_SSE2
+            if (path != VectorPath::scalar)
                 return runSse2 (fade, 0);
            #endif
             return runScalar (fade, 0);
@@ -423,7 +387,7 @@ namespace velunde::layers
             return fade;
         }
 
-       #if VELUNDE_VOICE_SSE
+       #if VELUNDE_SSE2
         /** Four samples at a time from sample i on where all four reads are plain, one at a
             time elsewhere. */
         float runSse2 (float fade, int i) const noexcept
@@ -450,7 +414,7 @@ namespace velunde::layers
         }
        #endif
 
-       #if VELUNDE_VOICE_AVX2
+       #if VELUNDE_AVX2
         /** runSse2 eight samples at a time; the rest of the chunk goes on four at a time. */
         VELUNDE_AVX2_FUNCTION float runAvx2 (float fade) const noexcept
         {

@@ -77,7 +77,7 @@ public:
         return taps.h1 * line.tapLinear (taps.d1) + taps.h2 * line.tapLinear (taps.d2);
     }
 
-   #if VELUNDE_SINE_SSE
+   #if VELUNDE_SSE2
     /** read() of two shifters that run in step, into lanes 0 and 1: the same operations
         on each, lane by lane. */
     static __m128 readPair (PitchShifter& left, PitchShifter& right, float xL, float xR, const Taps& taps) noexcept

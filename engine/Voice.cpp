@@ -32,7 +32,7 @@ double drawStart (VoiceContext& context, int layer) noexcept
 namespace
 {
     // Found when the library loads, so the audio thread never waits on a first-use guard.
-    const ReadPath fastestPath = layers::fastestReadPath();
+    const VectorPath fastestPath = fastestVectorPath();
 
     int fadeLengthFor (float sampleRate) noexcept
     {
@@ -44,17 +44,17 @@ namespace
         stride; the other vector paths get them written out from it. The rest run their
         chains of additions, both at once when both layers need them. */
     void tracePositions (const Layer (&sources)[2], const bool (&playable)[2], const double (&from)[2],
-                         double* const (&to)[2], double (&stride)[2], int count, ReadPath path) noexcept
+                         double* const (&to)[2], double (&stride)[2], int count, VectorPath path) noexcept
     {
         bool chained[2] { playable[0], playable[1] };
 
-        for (int layer = 0; layer < 2 && path != ReadPath::scalar; ++layer)
+        for (int layer = 0; layer < 2 && path != VectorPath::scalar; ++layer)
         {
             const auto d = chained[layer] ? layers::evenStride (sources[layer], from[layer], count) : 0.0;
             if (d <= 0.0)
                 continue;
 
-            if (path == ReadPath::avx2 && layers::plainThroughout (sources[layer], from[layer], d, count))
+            if (path == VectorPath::avx2 && layers::plainThroughout (sources[layer], from[layer], d, count))
                 stride[layer] = d;
             else
                 layers::fillEvenly (from[layer], d, to[layer], count);
@@ -259,12 +259,7 @@ void Voice::render (int numSamples) noexcept
     renderWith (numSamples, fastestPath);
 }
 
-bool Voice::supports (ReadPath path) noexcept
-{
-    return layers::supports (path);
-}
-
-void Voice::renderWith (int numSamples, ReadPath path) noexcept
+void Voice::renderWith (int numSamples, VectorPath path) noexcept
 {
     auto& ctx = *context;
     const auto ratio = pitchRatio (varyActive ? tune : ctx.blockTune);

@@ -2,6 +2,7 @@
 
 #include "engine/Envelope.h"
 #include "engine/SampleData.h"
+#include "engine/VectorPath.h"
 #include "framework/Vary.h"
 
 namespace velunde
@@ -59,7 +60,6 @@ double drawStart (VoiceContext& context, int layer) noexcept;
 
 /** The ways a voice can read its layers: plain scalar code, the reference, and the vector
     forms held to it. */
-enum class ReadPath { scalar, sse2, avx2 };
 
 /** One two-layer voice of the instrument. */
 struct Voice
@@ -122,10 +122,7 @@ struct Voice
 
     /** render() with the layers read a given way: the scalar reference, one sample at a
         time, or one of the vector forms, which compute exactly the same values. */
-    void renderWith (int numSamples, ReadPath path) noexcept;
-
-    /** Whether this build on this processor can read layers the given way. */
-    static bool supports (ReadPath path) noexcept;
+    void renderWith (int numSamples, VectorPath path) noexcept;
 
 private:
     int computeGains (int numSamples) noexcept;

@@ -25,6 +25,12 @@ fi
 
 wine=scripts/windows/wine.sh
 out=build-win/checks
+
+# The unit tests check that the Windows build takes the fastest paths this processor has.
+if [ -z "${TAVRIN_CPU_HAS_AVX2:-}" ]; then
+    TAVRIN_CPU_HAS_AVX2="$(grep -qw avx2 /proc/cpuinfo && echo 1 || echo 0)"
+    export TAVRIN_CPU_HAS_AVX2
+fi
 rm -rf "$out"
 mkdir -p "$out"
 failed=0

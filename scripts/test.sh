@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 
+# What this processor has, so that the tests can check that each build takes its fastest paths.
+TAVRIN_CPU_HAS_AVX2="$(grep -qw avx2 /proc/cpuinfo && echo 1 || echo 0)"
+export TAVRIN_CPU_HAS_AVX2
+
 # A screen big enough for the editor at its largest scale, with a window manager on it.
 xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j1
 

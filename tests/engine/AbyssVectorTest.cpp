@@ -23,6 +23,7 @@
 #endif
 
 using velunde::Abyss;
+using velunde::VectorPath;
 
 namespace
 {
@@ -49,29 +50,22 @@ namespace
         std::vector<Settings> settings;
         double soundSeconds, silenceSeconds, secondSoundSeconds;
         bool fallsAsleep;
+        float roomSize = 0.0f;   // when set, the reverb's own size, below what "size" reaches
     };
-}
 
-TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
-{
-    ScopedFlushDenormals ftz;
-
-    const PhraseCase cases[] = {
-        { "full size with changes while sounding", 48000.0,
-          { { 0.0, 100, 100, 100 }, { 0.4, 30, 40, 60 }, { 0.75, 100, 100, 100 }, { 1.3, 0, 70, 20 } },
-          1.5, 0.5, 0.3, false },
-        { "small size falling asleep and waking mid-block", 44100.0,
-          { { 0.0, 80, 0, 70 }, { 0.2, 100, 5, 100 } },
-          0.4, 12.0, 0.3, true },
-        { "high rate", 192000.0,
-          { { 0.0, 60, 80, 50 }, { 0.1, 100, 20, 100 } },
-          0.25, 0.1, 0.1, false },
-    };
-    const int blockSizes[] = { 128, 1, 37, 512, 1000, 64, 3 };
-
-    for (const auto& c : cases)
+    /** The smallest room the reverb takes, unmodulated: its shortest line is then shorter
+        than a run of samples at a low rate. */
+    void shrinkRoom (Abyss& abyss, float roomSize)
     {
-        SCOPED_TRACE (c.name);
+        if (roomSize > 0.0f)
+            abyss.setReverb (roomSize, 3.0f, 7000.0f, 0.0f, 0.8f, 60.0f, 10.0f);
+    }
+
+    /** The phrase through processBlockWith on the path, in blocks of many sizes, against
+        processSample. */
+    void expectSameAsReference (const PhraseCase& c, VectorPath path)
+    {
+        const int blockSizes[] = { 128, 1, 37, 512, 1000, 64, 3 };
         Abyss fast, reference;
         fast.prepare (c.rate);
         reference.prepare (c.rate);
@@ -105,9 +99,11 @@ TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
                 const auto& s = c.settings[settingIndex++];
                 fast.setParameters (s.abyss, s.size, s.mix);
                 reference.setParameters (s.abyss, s.size, s.mix);
+                shrinkRoom (fast, c.roomSize);
+                shrinkRoom (reference, c.roomSize);
             }
 
-            fast.processBlock (outL.data() + t, outR.data() + t, n);
+            fast.processBlockWith (outL.data() + t, outR.data() + t, n, path);
 
             for (int i = t; i < t + n; ++i)
             {
@@ -130,6 +126,41 @@ TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
         const auto peak = std::max (*std::max_element (outL.begin() + silenceEnd, outL.end()),
                                     -*std::min_element (outL.begin() + silenceEnd, outL.end()));
         EXPECT_GT (peak, 0.01f) << "the phrase must actually sound";
+    }
+}
+
+TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
+{
+    ScopedFlushDenormals ftz;
+
+    const PhraseCase cases[] = {
+        { "full size with changes while sounding", 48000.0,
+          { { 0.0, 100, 100, 100 }, { 0.4, 30, 40, 60 }, { 0.75, 100, 100, 100 }, { 1.3, 0, 70, 20 } },
+          1.5, 0.5, 0.3, false },
+        { "small size falling asleep and waking mid-block", 44100.0,
+          { { 0.0, 80, 0, 70 }, { 0.2, 100, 5, 100 } },
+          0.4, 12.0, 0.3, true },
+        { "high rate", 192000.0,
+          { { 0.0, 60, 80, 50 }, { 0.1, 100, 20, 100 } },
+          0.25, 0.1, 0.1, false },
+        { "shortest lines at a low rate", 8000.0,
+          { { 0.0, 100, 0, 100 } },
+          0.5, 0.1, 0.3, false, 0.1f },
+    };
+
+    std::vector<VectorPath> paths;
+    for (auto path : { VectorPath::sse2, VectorPath::avx2 })
+        if (velunde::supports (path))
+            paths.push_back (path);
+    ASSERT_FALSE (paths.empty()) << "no vector path to test";
+
+    for (const auto path : paths)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (path == VectorPath::avx2 ? ", AVX2" : ", SSE2"));
+            expectSameAsReference (c, path);
+        }
     }
 }
 

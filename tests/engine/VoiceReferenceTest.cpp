@@ -22,7 +22,7 @@
 #include <random>
 #include <vector>
 
-using velunde::ReadPath;
+using velunde::VectorPath;
 using velunde::Voice;
 using velunde::VoiceContext;
 
@@ -63,7 +63,7 @@ namespace
         }
 
         /** Clears the work channels and renders n samples into them. */
-        void render (int n, ReadPath path)
+        void render (int n, VectorPath path)
         {
             clear (n);
             voice.renderWith (n, path);
@@ -89,16 +89,16 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
     const int chunks[] = { 128, 1, 7, 64, 333, 512, 3 };
     constexpr int capacity = 512;
 
-    std::vector<ReadPath> paths;
-    for (auto path : { ReadPath::sse2, ReadPath::avx2 })
-        if (Voice::supports (path))
+    std::vector<VectorPath> paths;
+    for (auto path : { VectorPath::sse2, VectorPath::avx2 })
+        if (velunde::supports (path))
             paths.push_back (path);
     ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
 
     for (const auto path : paths)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.name << (path == ReadPath::avx2 ? ", AVX2" : ", SSE2"));
+        SCOPED_TRACE (testing::Message() << c.name << (path == VectorPath::avx2 ? ", AVX2" : ", SSE2"));
 
         // Layer A long, layer B so short that reads keep meeting its edges and its loop
         // crossfade, and a replacement for B handed over under a sounding note.
@@ -138,7 +138,7 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
             {
                 const int n = std::min (chunks[chunk++ % std::size (chunks)], left);
                 fast.render (n, path);
-                reference.render (n, ReadPath::scalar);
+                reference.render (n, VectorPath::scalar);
 
                 for (size_t ch = 0; ch < 4; ++ch)
                 {
