@@ -26,7 +26,10 @@ namespace
         return _mm256_add_ps (a, _mm256_mul_ps (frac, _mm256_sub_ps (b, a)));
     }
 
-    /** readAlong for eight consecutive samples. */
+    /** The interpolated reads of one line for eight consecutive samples, the first of which
+        has its newest value at newest (before masking). Where the eight lie side by side in
+        the buffer, as they do but for a change of the whole delay or the wrap, two loads
+        fetch them. */
     VELUNDE_AVX2_FUNCTION inline __m256 readAlong8 (const float* line, int mask, int newest, __m256 delay) noexcept
     {
         const auto whole = _mm256_cvttps_epi32 (delay);

@@ -77,22 +77,6 @@ public:
         const auto b = _mm_setr_ps (table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
         return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
     }
-
-    /** sinPhase4 of four phases of one slow oscillator, a sample apart: they mostly fall
-        between the same two table values, which are then read once. */
-    [[gnu::always_inline]] static __m128 sinPhase4Along (const float* table, __m128i phase) noexcept
-    {
-        const auto index = _mm_srli_epi32 (phase, 32 - bits);
-        const int first = _mm_cvtsi128_si32 (index);
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (index, _mm_set1_epi32 (first))) != 0xffff)
-            return sinPhase4 (table, phase);
-
-        const auto frac = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (phase, _mm_set1_epi32 ((int) fracMask))),
-                                      _mm_set1_ps (fracScale));
-        const auto a = _mm_set1_ps (table[first]);
-        const auto b = _mm_set1_ps (table[first + 1]);
-        return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
-    }
    #endif
 
 private:
