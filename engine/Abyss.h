@@ -203,7 +203,7 @@ private:
     void runNetworkAvx2 (AwakeRun& run) noexcept;
     void readNetworkAheadAvx2 (AwakeRun& run) const noexcept;
     void mixBack (AwakeRun& run, int i) noexcept;
-    int runOutput (const AwakeRun& run, float* left, float* right) noexcept;
+    int runOutput (AwakeRun& run, float* left, float* right) noexcept;
     int awakeRunLength (int numSamples) const noexcept;
     void diffuseAhead (float* yL, float* yR, int n) noexcept;
     static constexpr int maxAwakeRun = 64;

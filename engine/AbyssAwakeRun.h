@@ -15,6 +15,8 @@ struct Abyss::AwakeRun
     float reversedL[maxAwakeRun], reversedR[maxAwakeRun];
     float diffusedL[maxAwakeRun], diffusedR[maxAwakeRun];
     float wetL[maxAwakeRun], wetR[maxAwakeRun];
+    float hpL[maxAwakeRun], hpR[maxAwakeRun];            // the wet signal after the low cut
+    float shiftedL[maxAwakeRun], shiftedR[maxAwakeRun];  // and an octave down
     alignas (32) float lineOutputs[maxAwakeRun][numLines];
     bool surelyLoud[maxAwakeRun];
 

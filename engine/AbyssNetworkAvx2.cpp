@@ -13,17 +13,30 @@ namespace velunde
 
 namespace
 {
-    /** sinPhase of eight phases of one slow oscillator, a sample apart. */
+    /** sinPhase of eight phases, lane by lane the same operations, given their table values. */
+    VELUNDE_AVX2_FUNCTION inline __m256 interpolate (__m256i phase, __m256 a, __m256 b) noexcept
+    {
+        const auto frac = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (phase, _mm256_set1_epi32 ((int) SineTable::fracMask))),
+                                         _mm256_set1_ps (SineTable::fracScale));
+        return _mm256_add_ps (a, _mm256_mul_ps (frac, _mm256_sub_ps (b, a)));
+    }
+
+    VELUNDE_AVX2_FUNCTION inline __m256 sinPhase8 (const float* table, __m256i phase) noexcept
+    {
+        const auto index = _mm256_srli_epi32 (phase, 32 - SineTable::bits);
+        return interpolate (phase, _mm256_i32gather_ps (table, index, 4), _mm256_i32gather_ps (table + 1, index, 4));
+    }
+
+    /** sinPhase8 of eight phases of one slow oscillator, a sample apart: they mostly fall
+        between the same two table values, which are then read once. */
     VELUNDE_AVX2_FUNCTION inline __m256 sinPhase8Along (const float* table, __m256i phase) noexcept
     {
         const auto index = _mm256_srli_epi32 (phase, 32 - SineTable::bits);
         const int first = _mm256_cvtsi256_si32 (index);
-        const bool oneRow = _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (index, _mm256_set1_epi32 (first))) == -1;
-        const auto a = oneRow ? _mm256_set1_ps (table[first]) : _mm256_i32gather_ps (table, index, 4);
-        const auto b = oneRow ? _mm256_set1_ps (table[first + 1]) : _mm256_i32gather_ps (table + 1, index, 4);
-        const auto frac = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (phase, _mm256_set1_epi32 ((int) SineTable::fracMask))),
-                                         _mm256_set1_ps (SineTable::fracScale));
-        return _mm256_add_ps (a, _mm256_mul_ps (frac, _mm256_sub_ps (b, a)));
+        if (__builtin_expect (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (index, _mm256_set1_epi32 (first))) != -1, 0))
+            return sinPhase8 (table, phase);
+
+        return interpolate (phase, _mm256_set1_ps (table[first]), _mm256_set1_ps (table[first + 1]));
     }
 
     /** The interpolated reads of one line for eight consecutive samples, the first of which
@@ -66,12 +79,7 @@ namespace
         which moves the lengths from sample to sample. */
     VELUNDE_AVX2_FUNCTION inline __m256 gatherReads (const Lines& lines, __m256i phase, __m256 length, int write) noexcept
     {
-        const auto index = _mm256_srli_epi32 (phase, 32 - SineTable::bits);
-        const auto sineFrac = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (phase, _mm256_set1_epi32 ((int) SineTable::fracMask))),
-                                             _mm256_set1_ps (SineTable::fracScale));
-        const auto a = _mm256_i32gather_ps (lines.sine, index, 4);
-        const auto b = _mm256_i32gather_ps (lines.sine + 1, index, 4);
-        const auto lfo = _mm256_add_ps (a, _mm256_mul_ps (sineFrac, _mm256_sub_ps (b, a)));
+        const auto lfo = sinPhase8 (lines.sine, phase);
         const auto delay = _mm256_add_ps (length, _mm256_mul_ps (_mm256_add_ps (lfo, _mm256_set1_ps (1.0f)), _mm256_set1_ps (lines.depth)));
 
         const auto whole = _mm256_cvttps_epi32 (delay);

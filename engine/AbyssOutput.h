@@ -66,23 +66,38 @@ struct AbyssOutput
                  hpL, hpR, subL, subR };
     }
 
+    /** The low cut of a run of the network's wet signal: the first step of process(), for
+        the vector path, which works the output stage out in passes over a run. */
+    void lowCutRun (const float* wetL, const float* wetR, float* hpL, float* hpR, int n) noexcept
+    {
+        // The states stay in registers: the stores below could otherwise change them.
+        OnePole left = lowCutL, right = lowCutR;
+        for (int i = 0; i < n; ++i)
+        {
+            hpL[i] = wetL[i] - left.process (wetL[i]);
+            hpR[i] = wetR[i] - right.process (wetR[i]);
+        }
+        lowCutL = left;
+        lowCutR = right;
+    }
+
    #if VELUNDE_SSE2
-    /** The stage for the Abyss's vector path: the left and right channels as lanes 0 and 1,
-        each lane doing process()'s operations in the same order. The states stay in
-        registers while a block runs; store() hands them back. */
+    /** The rest of the stage for the vector path, from the shifted signal on: the left and
+        right channels as lanes 0 and 1, each lane doing process()'s operations in the same
+        order. The states stay in registers while a run goes; store() hands them back. */
     struct Lanes
     {
-        __m128 lowCut, lowCut35, lowCut55, highCut5500, feedback;
-        __m128 lowCutC, lowCut35C, lowCut55C, highCut5500C;
+        __m128 lowCut35, lowCut55, highCut5500, feedback;
+        __m128 lowCut35C, lowCut55C, highCut5500C;
 
         static Lanes load (const AbyssOutput& o) noexcept
         {
             const auto pair = [] (const OnePole& l, const OnePole& r) { return _mm_setr_ps (l.state, r.state, 0.0f, 0.0f); };
             const auto coefficients = [] (const OnePole& l, const OnePole& r) { return _mm_setr_ps (l.coefficient, r.coefficient, 0.0f, 0.0f); };
-            return { pair (o.lowCutL, o.lowCutR), pair (o.lowCut35L, o.lowCut35R), pair (o.lowCut55L, o.lowCut55R),
-                     pair (o.highCut5500L, o.highCut5500R), _mm_setr_ps (o.feedbackL, o.feedbackR, 0.0f, 0.0f),
-                     coefficients (o.lowCutL, o.lowCutR), coefficients (o.lowCut35L, o.lowCut35R),
-                     coefficients (o.lowCut55L, o.lowCut55R), coefficients (o.highCut5500L, o.highCut5500R) };
+            return { pair (o.lowCut35L, o.lowCut35R), pair (o.lowCut55L, o.lowCut55R), pair (o.highCut5500L, o.highCut5500R),
+                     _mm_setr_ps (o.feedbackL, o.feedbackR, 0.0f, 0.0f),
+                     coefficients (o.lowCut35L, o.lowCut35R), coefficients (o.lowCut55L, o.lowCut55R),
+                     coefficients (o.highCut5500L, o.highCut5500R) };
         }
 
         void store (AbyssOutput& o) const noexcept
@@ -94,7 +109,6 @@ struct AbyssOutput
                 l.state = lanes[0];
                 r.state = lanes[1];
             };
-            pair (lowCut, o.lowCutL, o.lowCutR);
             pair (lowCut35, o.lowCut35L, o.lowCut35R);
             pair (lowCut55, o.lowCut55L, o.lowCut55R);
             pair (highCut5500, o.highCut5500L, o.highCut5500R);
@@ -105,17 +119,10 @@ struct AbyssOutput
         float feedbackLeft() const noexcept  { return _mm_cvtss_f32 (feedback); }
         float feedbackRight() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (feedback, feedback, _MM_SHUFFLE (1, 1, 1, 1))); }
 
-        Sample process (float wetL, float wetR, float dryL, float dryR, float a, float m,
-                        PitchShifter& pitchL, PitchShifter& pitchR, const SineTable& sine) noexcept
+        /** process() from the low-cut signal hp and its shifted form on. */
+        Sample afterShift (float hpL, float hpR, float shiftedL, float shiftedR, float dryL, float dryR, float a, float m) noexcept
         {
-            const auto wet = _mm_setr_ps (wetL, wetR, 0.0f, 0.0f);
-            const auto hp = _mm_sub_ps (wet, onePole (lowCut, wet, lowCutC));
-
-            alignas (16) float hpLanes[4];
-            _mm_store_ps (hpLanes, hp);
-            const auto taps = pitchL.nextTaps (sine);
-            pitchR.follow();
-            const auto shifted = PitchShifter::readPair (pitchL, pitchR, hpLanes[0], hpLanes[1], taps);
+            const auto shifted = _mm_setr_ps (shiftedL, shiftedR, 0.0f, 0.0f);
             const auto sub = _mm_sub_ps (shifted, onePole (lowCut35, shifted, lowCut35C));
 
             const auto band = _mm_sub_ps (sub, onePole (lowCut55, sub, lowCut55C));
@@ -123,6 +130,7 @@ struct AbyssOutput
             const auto magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
             feedback = _mm_div_ps (x, _mm_add_ps (magnitude, _mm_set1_ps (1.0f)));
 
+            const auto hp = _mm_setr_ps (hpL, hpR, 0.0f, 0.0f);
             const auto subGain = _mm_set1_ps (0.7f * a);
             const auto wetGain = _mm_set1_ps (0.9f * m);
             const auto dryGain = _mm_set1_ps (1.0f - m);
@@ -132,7 +140,7 @@ struct AbyssOutput
             alignas (16) float outLanes[4], subLanes[4];
             _mm_store_ps (outLanes, out);
             _mm_store_ps (subLanes, sub);
-            return { outLanes[0], outLanes[1], hpLanes[0], hpLanes[1], subLanes[0], subLanes[1] };
+            return { outLanes[0], outLanes[1], hpL, hpR, subLanes[0], subLanes[1] };
         }
 
     private:

@@ -25,9 +25,11 @@ int Abyss::awakeRunLength (int numSamples) const noexcept
         for (const auto& stage : channel)
             run = std::min (run, stage.delay);
 
-    // So must the network's lines, whose reads may be taken ahead too.
+    // So must the network's lines, whose reads may be taken ahead too, and the sub-octave
+    // shifter, whose inputs for the run are all written before its taps are read.
     for (const float length : lineLength)
         run = std::min (run, (int) length + 1);
+    run = std::min (run, pitchL.longestRun());
 
     // Falling asleep needs sample-by-sample bookkeeping: near it, runs are single samples.
     const bool canFallAsleep = idleSkipEnabled && quietSamples + run > idleMemory;
@@ -210,10 +212,14 @@ void Abyss::runNetworkSse2 (AwakeRun& run) noexcept
     phase.store (lfoPhase.data());
 }
 
-int Abyss::runOutput (const AwakeRun& run, float* left, float* right) noexcept
+int Abyss::runOutput (AwakeRun& run, float* left, float* right) noexcept
 {
-    // The output stage runs with its states in registers: the stores into the pre-delay are
-    // float stores the compiler must otherwise assume could change the members.
+    // The low cut and the sub-octave shifter of the whole run first: a shifter's taps reach
+    // back at least one sample. Then the rest, sample by sample, with the states in registers:
+    // the stores into the pre-delay are float stores the compiler must otherwise assume could
+    // change the members.
+    output.lowCutRun (run.wetL, run.wetR, run.hpL, run.hpR, run.length);
+    PitchShifter::readPairRun (pitchL, pitchR, run.hpL, run.hpR, run.shiftedL, run.shiftedR, run.length, sine);
     auto after = AbyssOutput::Lanes::load (output);
     int i = 0;
 
@@ -228,7 +234,7 @@ int Abyss::runOutput (const AwakeRun& run, float* left, float* right) noexcept
         preDelayL.push (inL);
         preDelayR.push (inR);
 
-        const auto o = after.process (run.wetL[i], run.wetR[i], dryL, dryR, a, m, pitchL, pitchR, sine);
+        const auto o = after.afterShift (run.hpL[i], run.hpR[i], run.shiftedL[i], run.shiftedR[i], dryL, dryR, a, m);
         left[i] = o.outL;
         right[i] = o.outR;
 

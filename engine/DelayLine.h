@@ -52,10 +52,16 @@ struct DelayLine
     /** Linear interpolation between tap (floor (delay)) and the sample before it; delay >= 0. */
     float tapLinear (float delay) const noexcept
     {
+        return tapLinearFrom (writeIndex - 1, delay);
+    }
+
+    /** tapLinear as it was when the newest sample was the one at index newest (unmasked). */
+    float tapLinearFrom (int newest, float delay) const noexcept
+    {
         const int whole = (int) delay;
         const float frac = delay - (float) whole;
-        const float a = tap (whole);
-        const float b = tap (whole + 1);
+        const float a = data[(size_t) ((newest - whole) & mask)];
+        const float b = data[(size_t) ((newest - whole - 1) & mask)];
         return a + frac * (b - a);
     }
 

@@ -74,30 +74,34 @@ public:
     float read (float x, const Taps& taps) noexcept
     {
         line.push (x);
-        return taps.h1 * line.tapLinear (taps.d1) + taps.h2 * line.tapLinear (taps.d2);
+        return readFrom (line.writeIndex - 1, taps);
     }
 
-   #if VELUNDE_SSE2
-    /** read() of two shifters that run in step, into lanes 0 and 1: the same operations
-        on each, lane by lane. */
-    static __m128 readPair (PitchShifter& left, PitchShifter& right, float xL, float xR, const Taps& taps) noexcept
+    /** read() of n samples in a row, for two shifters that run in step. A tap reaches back
+        at least one sample, so every input is pushed first and each sample's taps are read
+        as they were after its own push: the later pushes must not reach them, which holds
+        while n + window + 4 stays within the buffer. */
+    static void readPairRun (PitchShifter& left, PitchShifter& right, const float* xL, const float* xR,
+                             float* yL, float* yR, int n, const SineTable& sine) noexcept
     {
-        left.line.push (xL);
-        right.line.push (xR);
-
-        const auto tapPair = [&left, &right] (float delay)
+        const int start = left.line.writeIndex;
+        for (int i = 0; i < n; ++i)
         {
-            const int whole = (int) delay;
-            const auto frac = _mm_set1_ps (delay - (float) whole);
-            const auto a = _mm_setr_ps (left.line.tap (whole), right.line.tap (whole), 0.0f, 0.0f);
-            const auto b = _mm_setr_ps (left.line.tap (whole + 1), right.line.tap (whole + 1), 0.0f, 0.0f);
-            return _mm_add_ps (a, _mm_mul_ps (frac, _mm_sub_ps (b, a)));
-        };
+            left.line.push (xL[i]);
+            right.line.push (xR[i]);
+        }
 
-        return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (taps.h1), tapPair (taps.d1)),
-                           _mm_mul_ps (_mm_set1_ps (taps.h2), tapPair (taps.d2)));
+        for (int i = 0; i < n; ++i)
+        {
+            const auto taps = left.nextTaps (sine);
+            right.follow();
+            yL[i] = left.readFrom (start + i, taps);
+            yR[i] = right.readFrom (start + i, taps);
+        }
     }
-   #endif
+
+    /** The longest run readPairRun can take. */
+    int longestRun() const noexcept { return line.length() - (int) window - 4; }
 
     /** Advances phase and write position as if numSamples silent samples had been processed. */
     void skip (long long numSamples) noexcept
@@ -112,6 +116,11 @@ public:
     float* bufferData() noexcept { return line.data.data(); }
 
 private:
+    float readFrom (int newest, const Taps& taps) const noexcept
+    {
+        return taps.h1 * line.tapLinearFrom (newest, taps.d1) + taps.h2 * line.tapLinearFrom (newest, taps.d2);
+    }
+
     static float turns (uint32_t p) noexcept { return (float) p * (1.0f / 4294967296.0f); }
 
     DelayLine line;
