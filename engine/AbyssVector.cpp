@@ -43,11 +43,19 @@ void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
     const float frac = preDelaySamples - (float) whole;
     const auto readAhead = [n, whole, frac] (const DelayLine& line, float* y)
     {
-        for (int i = 0; i < n; ++i)
+        // In stretches where neither read wraps, the loop is plain enough to vectorise.
+        for (int done = 0; done < n;)
         {
-            const float a = line.data[(size_t) ((line.writeIndex + i - whole) & line.mask)];
-            const float b = line.data[(size_t) ((line.writeIndex + i - whole - 1) & line.mask)];
-            y[i] = a + frac * (b - a);
+            const int newest = (line.writeIndex + done - whole) & line.mask;
+            const int older = (newest - 1) & line.mask;
+            const int stretch = std::min ({ n - done, line.length() - newest, line.length() - older });
+            const float* a = line.data.data() + newest;
+            const float* b = line.data.data() + older;
+
+            for (int i = 0; i < stretch; ++i)
+                y[done + i] = a[i] + frac * (b[i] - a[i]);
+
+            done += stretch;
         }
     };
     readAhead (preDelayL, yL);
