@@ -10,6 +10,7 @@
 // for the whole decay, a difference at all is a fault rather than rounding.
 
 #include "engine/Abyss.h"
+#include "tests/support/VectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -151,17 +152,14 @@ TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
           0.5, 0.1, 0.3, false, 0.1f },
     };
 
-    std::vector<VectorPath> paths;
-    for (auto path : { VectorPath::sse2, VectorPath::avx2 })
-        if (velunde::supports (path))
-            paths.push_back (path);
-    ASSERT_FALSE (paths.empty()) << "no vector path to test";
+    const auto paths = testing_support::vectorPathsToTest();
+    ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
 
     for (const auto path : paths)
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << c.name << (path == VectorPath::avx2 ? ", AVX2" : ", SSE2"));
+            SCOPED_TRACE (testing::Message() << c.name << ", " << testing_support::nameOf (path));
             expectSameAsReference (c, path);
         }
     }

@@ -9,6 +9,7 @@
 // difference at all is a fault in the fast path, not rounding.
 
 #include "engine/LayerRead.h"
+#include "tests/support/VectorPaths.h"
 #include "engine/Voice.h"
 #include "tests/support/VoiceWork.h"
 
@@ -89,16 +90,13 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
     const int chunks[] = { 128, 1, 7, 64, 333, 512, 3 };
     constexpr int capacity = 512;
 
-    std::vector<VectorPath> paths;
-    for (auto path : { VectorPath::sse2, VectorPath::avx2 })
-        if (velunde::supports (path))
-            paths.push_back (path);
+    const auto paths = testing_support::vectorPathsToTest();
     ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
 
     for (const auto path : paths)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.name << (path == VectorPath::avx2 ? ", AVX2" : ", SSE2"));
+        SCOPED_TRACE (testing::Message() << c.name << ", " << testing_support::nameOf (path));
 
         // Layer A long, layer B so short that reads keep meeting its edges and its loop
         // crossfade, and a replacement for B handed over under a sounding note.
