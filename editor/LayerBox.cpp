@@ -3,6 +3,8 @@
 #include "kit/Fonts.h"
 #include "kit/Painters.h"
 
+#include <tuple>
+
 namespace velunde
 {
 
@@ -25,19 +27,34 @@ void LayerBox::advance (double)
     repaintAll();
 }
 
+bool LayerBox::Inputs::operator== (const Inputs& o) const
+{
+    // By owner: a new sample is never taken for the old one, even at the old one's address.
+    const auto sameData = ! data.owner_before (o.data) && ! o.data.owner_before (data);
+    return sameData && std::tie (unit, colour, name, placeholder) == std::tie (o.unit, o.colour, o.name, o.placeholder);
+}
+
 void LayerBox::paint (juce::Graphics& g)
 {
-    const auto u = unit();
+    const auto data = processor.getSources().getShownSourceData (layer);
+    const Inputs inputs { unit(), colour, nameOf != nullptr ? nameOf() : juce::String(), placeholder, data };
+    picture.paint (g, getLocalBounds(), inputs, [&] (juce::Graphics& target) { paintBox (target, inputs, data.get()); });
+    paintDragOutline (g, inputs.unit);
+}
+
+void LayerBox::paintBox (juce::Graphics& g, const Inputs& inputs, const ambient::SampleData* data) const
+{
+    const auto u = inputs.unit;
     const auto w = (float) getWidth(), h = (float) getHeight();
     zt::drawScreenWell (g, getLocalBounds().toFloat(), u);
 
-    g.setColour (colour);
+    g.setColour (inputs.colour);
     g.fillEllipse (juce::Rectangle<float> (5.0f * u, 5.0f * u).withCentre ({ 9.0f * u, 11.0f * u }));
 
     // Never below a readable size, however small the window.
     g.setFont (zt::uiFont (juce::jmax (11.0f * u, 9.0f)));
     g.setColour (juce::Colour (0xffd0bfa6));
-    g.drawText (nameOf != nullptr ? nameOf() : juce::String(),
+    g.drawText (inputs.name,
                 juce::Rectangle<float> (16.0f * u, 2.0f * u, juce::jmax (0.0f, juce::jmax (0.0f, w - 12.0f * u) - 50.0f * u), 18.0f * u),
                 juce::Justification::centredLeft, true);
 
@@ -45,13 +62,10 @@ void LayerBox::paint (juce::Graphics& g)
     g.fillRect (4.0f * u, 20.0f * u, w - 8.0f * u, juce::jmax (0.5f * u, 1.0f));
 
     const juce::Rectangle<float> area { 3.0f * u, 22.0f * u, juce::jmax (0.0f, w - 6.0f * u), juce::jmax (0.0f, h - 6.0f * u - 22.0f * u) };
-    const auto data = processor.getSources().getShownSourceData (layer);
     if (data != nullptr && ! data->overview.empty())
         paintPeaks (g, *data, area, u);
     else
-        zt::drawEmptySlotHint (g, area, placeholder, u);
-
-    paintDragOutline (g, u);
+        zt::drawEmptySlotHint (g, area, inputs.placeholder, u);
 }
 
 void LayerBox::paintPeaks (juce::Graphics& g, const ambient::SampleData& data, juce::Rectangle<float> area, float u) const

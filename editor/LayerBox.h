@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VelundeProcessor.h"
+#include "kit/Picture.h"
 #include "kit/SampleBox.h"
 
 namespace velunde
@@ -25,6 +26,18 @@ protected:
     void advance (double dt) override;
 
 private:
+    /** What the box's picture shows; the drop outline is drawn over it. */
+    struct Inputs
+    {
+        float unit = 0.0f;
+        juce::Colour colour;
+        juce::String name, placeholder;
+        std::weak_ptr<const ambient::SampleData> data;
+
+        bool operator== (const Inputs&) const;
+    };
+
+    void paintBox (juce::Graphics&, const Inputs&, const ambient::SampleData*) const;
     void paintPeaks (juce::Graphics&, const ambient::SampleData&, juce::Rectangle<float> area, float u) const;
 
     VelundeProcessor& processor;
@@ -32,6 +45,7 @@ private:
     const std::function<juce::String()> nameOf;
     const ambient::SampleData* shownData = nullptr;
     juce::String shownName;
+    zt::Picture<Inputs> picture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerBox)
 };

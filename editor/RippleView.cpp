@@ -218,10 +218,15 @@ void RippleView::paintRings (juce::Graphics& g, float u, float life) const
         const auto stroke = [&] (float k, float weight)
         {
             const auto ellipse = juce::Rectangle<float> (2.0f * r * k, 0.62f * r * k).withCentre ({ noteX (d.note), ys });
-            g.setColour (tone.withAlpha (0.1f * s * weight));
-            g.drawEllipse (ellipse, 2.5f * u);
-            g.setColour (tone.withAlpha (0.55f * s * weight));
-            g.drawEllipse (ellipse, juce::jmax (0.9f * u, 1.0f));
+            for (const auto& [alpha, thickness] : { std::pair { 0.1f, 2.5f * u }, std::pair { 0.55f, juce::jmax (0.9f * u, 1.0f) } })
+            {
+                // A faded ring's colour can round to nothing; stroking it would change no pixel.
+                const auto shade = tone.withAlpha (alpha * s * weight);
+                if (shade.isTransparent())
+                    continue;
+                g.setColour (shade);
+                g.drawEllipse (ellipse, thickness);
+            }
         };
         stroke (1.0f, 1.0f);
         if (p <= 0.5f)

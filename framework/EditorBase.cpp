@@ -174,7 +174,15 @@ void EditorBase::paint (juce::Graphics& g)
         painter.addTransform (juce::AffineTransform::scale (pixels));
         paintBackground (painter);
     }
-    g.drawImageTransformed (cachedBackground, juce::AffineTransform::scale (1.0f / pixels));
+
+    // Only the part under the clip, with a margin for resampling at fractional scales: JUCE blits
+    // an image through a mask of its whole area, so a small repaint (one animation frame of a view)
+    // would otherwise cost a good part of the whole window's.
+    const auto part = (g.getClipBounds().toFloat() * pixels).getSmallestIntegerContainer().expanded (2)
+                          .getIntersection (cachedBackground.getBounds());
+    if (! part.isEmpty())
+        g.drawImageTransformed (cachedBackground.getClippedImage (part),
+                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).scaled (1.0f / pixels));
 }
 
 void EditorBase::invalidateBackground()

@@ -324,6 +324,17 @@ juce::Range<float> modulationArc (float from, float to, float startAngle, float 
     return { middle - minimum / 2.0f, middle + minimum / 2.0f };
 }
 
+bool KnobState::operator== (const KnobState& o) const
+{
+    const auto fields = [] (const KnobState& s)
+    {
+        return std::tie (s.position, s.startAngle, s.endAngle, s.origin, s.defaultPosition, s.atDefault, s.enabled, s.pressed,
+                         s.hover, s.focused, s.hasModulation, s.readableModulation, s.bypassed, s.modDepth, s.modValue,
+                         s.modColour, s.varyRange, s.varyLive, s.arcColour);
+    };
+    return fields (*this) == fields (o);
+}
+
 KnobRoleMetrics knobRoleMetrics (int role)
 {
     switch (role)

@@ -27,6 +27,8 @@ struct KnobState
     juce::Colour modColour;
     float varyRange = 0.0f, varyLive = 0.0f;
     std::optional<juce::Colour> arcColour;
+
+    bool operator== (const KnobState&) const;
 };
 
 /** Reads a slider's value, range, properties and mouse state into a knob state. */

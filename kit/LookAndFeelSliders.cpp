@@ -6,6 +6,7 @@
 #include "kit/KnobPainter.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
+#include "kit/VarySlider.h"
 
 namespace zt
 {
@@ -95,16 +96,23 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const juce::Rectangle<float> area ((float) x, (float) y, (float) width, (float) height);
     const auto state = knobStateOf (slider, sliderPosProportional, rotaryStartAngle, rotaryEndAngle);
     const auto role = (int) slider.getProperties().getWithDefault (props::knobRole, -1);
+    const auto paint = [&] (juce::Rectangle<float> knob, int knobRole)
+    {
+        if (auto* vary = dynamic_cast<VarySlider*> (&slider))
+            vary->picture.paint (g, slider.getLocalBounds(), knob, state, knobRole);
+        else
+            paintKnob (g, knob, state, knobRole);
+    };
 
     if (role >= 0 && role <= 2)
     {
-        paintKnob (g, area, state, role);
+        paint (area, role);
         return;
     }
 
     const auto m = juce::jmin (area.getWidth(), area.getHeight());
     if (m >= 8.0f)
-        paintKnob (g, area.withSizeKeepingCentre (m, m), state, 0);
+        paint (area.withSizeKeepingCentre (m, m), 0);
 }
 
 juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)

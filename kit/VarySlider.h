@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/KnobPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -39,6 +41,9 @@ public:
 
     /** Copies the hooks' range and live offset into the properties, repainting on change. */
     void timerCallback() override;
+
+    /** The knob as last painted, for the look and feel to copy while nothing in it changes. */
+    KnobPicture picture;
 
 private:
     bool hasRangeHooks() const { return getVaryRange != nullptr && setVaryRange != nullptr; }

@@ -320,11 +320,30 @@ juce::Image snapshot (juce::Component& c)
 
 bool sameImage (const juce::Image& a, const juce::Image& b)
 {
+    if (a.getBounds() != b.getBounds())
+        return false;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
+}
+
+TEST_F (Editor, LayerBoxesShowEveryChangeOfSourceUnitAndSize)
+{
+    auto& box = editor->box (0);
+    const std::pair<const char*, std::function<void()>> changes[] {
+        { "another source", [&] { processor.setSource (0, velunde::SourceId::builtin (5)); waitForLoad (0); } },
+        { "emptied", [&] { processor.setSource (0, velunde::SourceId::none()); waitForLoad (0); } },
+        { "unit", [&] { box.scale *= 1.25f; } },
+        { "size", [&] { box.setSize (box.getWidth() - 20, box.getHeight()); } },
+    };
+    for (const auto& [name, change] : changes)
+    {
+        const auto before = snapshot (box);
+        change();
+        EXPECT_FALSE (sameImage (before, snapshot (box))) << name;
+    }
 }
 
 TEST_F (Editor, CurvesFollowTheirParameters)

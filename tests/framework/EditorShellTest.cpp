@@ -9,6 +9,7 @@
 #include "../support/TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <optional>
 #include <thread>
 
 using namespace testing_support;
@@ -92,6 +93,36 @@ TEST_F (Shell, ChildrenFollowTheScale)
 }
 
 //==============================================================================
+TEST_F (Shell, APartOfTheWindowPaintsAsTheWholeWindowPaintsThere)
+{
+    const std::pair<float, juce::Rectangle<int>> cases[] {
+        { 1.0f, { 30, 230, 330, 50 } }, { 1.0f, { 0, 0, 7, 5 } }, { 2.0f, { 431, 97, 200, 121 } },
+        { 1.5f, { 101, 303, 77, 55 } }, { 1.0f, { 860, 580, 40, 40 } },
+    };
+    for (const auto& [scale, clip] : cases)
+    {
+        const auto paint = [&, scale = scale] (std::optional<juce::Rectangle<int>> only)
+        {
+            return kit_testing::render (juce::roundToInt (872.0f * scale), juce::roundToInt (592.0f * scale), [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (only.has_value())
+                    g.reduceClipRegion (*only);
+                editor->paint (g);
+            });
+        };
+        const auto whole = paint (std::nullopt);
+        const auto part = paint (clip);
+        const auto device = (clip.toFloat() * scale).getSmallestIntegerContainer().getIntersection (whole.getBounds());
+        int differing = 0;
+        for (int y = device.getY(); y < device.getBottom(); ++y)
+            for (int x = device.getX(); x < device.getRight(); ++x)
+                differing += part.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << scale << " " << clip.toString();
+        EXPECT_FALSE (device.isEmpty());
+    }
+}
+
 TEST_F (Shell, PresetBarStepsAndOpensItsMenuAndDialog)
 {
     EXPECT_EQ (editor->presetBar.name.getButtonText(), "Init");
