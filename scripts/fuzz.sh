@@ -6,6 +6,7 @@
 #
 #     bash scripts/fuzz.sh [seconds per target]     (default 30; TAVRIN_FUZZ_SECONDS works as well)
 #     TAVRIN_FUZZ_ONLY="state midi" bash scripts/fuzz.sh 3600     (only these targets)
+#     TAVRIN_FUZZ_TIMEOUT=60 ...     (seconds of wall-clock time before an input counts as a hang)
 #
 # The seeds are written anew by fuzz_seeds on every run; what the fuzzer finds beyond them is kept
 # in build-asan/fuzz/corpus/<target>/, so a later run carries on from there. A target with a
@@ -14,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-${TAVRIN_FUZZ_SECONDS:-30}}"
+timeout="${TAVRIN_FUZZ_TIMEOUT:-10}"
 names=()
 for source in tests/fuzz/*Fuzz.cpp; do
     name="$(basename "$source" Fuzz.cpp)"
@@ -51,7 +53,7 @@ for name in "${names[@]}"; do
     for candidate in "tests/fuzz/dict/$name.dict" "$work/seeds/$name.dict"; do
         [[ -f "$candidate" ]] && dictionary=(-dict="$candidate")
     done
-    if build-asan/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
+    if build-asan/fuzz_"$name" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2560 -print_final_stats=1 \
         "${dictionary[@]}" -artifact_prefix="$work/crashes/$name/" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1; then
         outcome="no report"
     else
