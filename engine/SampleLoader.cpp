@@ -60,6 +60,17 @@ namespace
     // makes frames wider than those pieces as surely as thousands of channels do.
     constexpr unsigned int widestFileSample = 64;
 
+    /** Whether the file's frames take whole bytes. JUCE's WAV and AIFF readers step through
+        a file a whole number of frames at a time, dividing by the frame's size in bytes: a
+        damaged header claiming samples of no bits would end the process with a division by
+        zero. */
+    bool framesTakeBytes (const juce::AudioFormatReader& reader)
+    {
+        const auto format = reader.getFormatName();
+        const bool uncompressed = format.startsWith ("WAV") || format.startsWith ("AIFF");
+        return ! uncompressed || reader.numChannels * reader.bitsPerSample >= 8;
+    }
+
     // Even digital silence decodes to no more than about 280 frames per byte from JUCE's own
     // FLAC and Ogg writers, and about 1400 from FLAC's largest standard blocks.
     constexpr juce::int64 compressedFramesPerByte = 2048;
@@ -93,7 +104,7 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std:
 
     const auto reader = openReader (file, progress);
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > mostFileChannels
-        || reader->bitsPerSample > widestFileSample
+        || reader->bitsPerSample > widestFileSample || ! framesTakeBytes (*reader)
         || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
         return nullptr;
 
