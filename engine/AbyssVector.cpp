@@ -67,7 +67,7 @@ void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
         stage.processBlock (yR, n, diffuserGain);
 }
 
-int Abyss::processAwake (float* left, float* right, int numSamples, VectorPath path) noexcept
+int Abyss::processAwake (float* left, float* right, int numSamples, [[maybe_unused]] VectorPath path) noexcept
 {
     int done = 0;
    #if VELUNDE_SSE2
@@ -148,7 +148,7 @@ namespace
     }
 }
 
-void Abyss::runNetwork (AwakeRun& run, VectorPath path) noexcept
+void Abyss::runNetwork (AwakeRun& run, [[maybe_unused]] VectorPath path) noexcept
 {
    #if VELUNDE_AVX2
     if (path == VectorPath::avx2)

@@ -7,6 +7,7 @@
 #include "engine/BuiltinSets.h"
 #include "framework/PresetLibrary.h"
 #include "kit/Properties.h"
+#include "../support/Pictures.h"
 #include "../support/ProcessorTestAccess.h"
 #include "../support/SpecialFiles.h"
 #include "../support/TemporaryHome.h"
@@ -318,17 +319,6 @@ juce::Image snapshot (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds());
 }
 
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 TEST_F (Editor, LayerBoxesShowEveryChangeOfSourceUnitAndSize)
 {
     auto& box = editor->box (0);
@@ -342,7 +332,7 @@ TEST_F (Editor, LayerBoxesShowEveryChangeOfSourceUnitAndSize)
     {
         const auto before = snapshot (box);
         change();
-        EXPECT_FALSE (sameImage (before, snapshot (box))) << name;
+        EXPECT_FALSE (testing_support::samePixels (before, snapshot (box))) << name;
     }
 }
 
@@ -355,7 +345,7 @@ TEST_F (Editor, CurvesFollowTheirParameters)
     {
         const auto before = snapshot (*c.curve);
         setPlain (processor, c.id, c.value);
-        EXPECT_FALSE (sameImage (before, snapshot (*c.curve))) << c.id;
+        EXPECT_FALSE (testing_support::samePixels (before, snapshot (*c.curve))) << c.id;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/LookAndFeel.h"
 #include "kit/Properties.h"
 #include "kit/VarySlider.h"
+#include "tests/support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,6 @@ struct KnobPictureTest : ::testing::Test
             g.addTransform (juce::AffineTransform::scale (scale));
             slider.paintEntireComponent (g, false);
         });
-    }
-
-    static bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 
     void TearDown() override
@@ -84,8 +74,8 @@ TEST_F (KnobPictureTest, EveryChangeOfTheKnobShowsAtTheNextPaint)
 
         setUp (fresh);
         change (fresh);
-        EXPECT_TRUE (samePixels (after, paint (fresh, 1.0f))) << name;
-        EXPECT_FALSE (samePixels (after, before)) << name;
+        EXPECT_TRUE (testing_support::samePixels (after, paint (fresh, 1.0f))) << name;
+        EXPECT_FALSE (testing_support::samePixels (after, before)) << name;
 
         for (auto* s : { &kept, &fresh })
         {
@@ -107,7 +97,7 @@ TEST_F (KnobPictureTest, APictureIsKeptPerPixelScaleAndNotAtFractionalOnes)
 
         setUp (fresh);
         fresh.picture = {};
-        EXPECT_TRUE (samePixels (scaled, paint (fresh, scale))) << scale;
+        EXPECT_TRUE (testing_support::samePixels (scaled, paint (fresh, scale))) << scale;
         EXPECT_EQ (fresh.picture.bytes(), bytes) << scale;
     }
 }
