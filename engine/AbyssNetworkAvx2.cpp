@@ -160,16 +160,19 @@ VELUNDE_AVX2_FUNCTION void Abyss::runNetworkAvx2 (AwakeRun& run) noexcept
 
     for (int i = 0; i < run.length; ++i)
     {
-        if (gliding && --reverbGlideRemaining <= 0)
+        if (reverbGlideRemaining > 0)
         {
-            finishReverbGlide();
-            length = _mm256_loadu_ps (lineLength.data());
-            gain = _mm256_loadu_ps (feedbackGain.data());
-        }
-        else if (gliding)
-        {
-            length = _mm256_add_ps (length, lengthStep);
-            gain = _mm256_add_ps (gain, gainStep);
+            if (--reverbGlideRemaining <= 0)
+            {
+                finishReverbGlide();
+                length = _mm256_loadu_ps (lineLength.data());
+                gain = _mm256_loadu_ps (feedbackGain.data());
+            }
+            else
+            {
+                length = _mm256_add_ps (length, lengthStep);
+                gain = _mm256_add_ps (gain, gainStep);
+            }
         }
 
         const auto read = gliding ? gatherReads (lines, phase, length, lineWrite)
