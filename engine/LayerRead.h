@@ -247,6 +247,61 @@ namespace velunde::layers
         }
     };
 
+    /** The taps of eight reads whose positions lie close together, fetched from one
+        window of neighbouring samples by permutes instead of sixteen loads and a
+        transpose. The window starts at the first read's ym1; tap t of read k is the
+        window's sample offset[t] in lane k. A window of sixteen samples is two
+        registers: upper[t] picks the second where the offset reaches it. */
+    template <int width>
+    struct TapWindow
+    {
+        static_assert (width == 8 || width == 16, "one or two registers");
+
+        std::int64_t start;
+        __m256i offset[4];
+        __m256 upper[4];
+
+        /** The largest stride whose eight reads always fit: the first read's four taps
+            and those of the last, up to ceil (7 * stride) samples further on. */
+        static constexpr double widestStride = (width - 4) / 7.0;
+
+        VELUNDE_AVX2_FUNCTION void from (__m128i wholeLow, __m128i wholeHigh) noexcept
+        {
+            const auto first = _mm_cvtsi128_si32 (wholeLow);
+            start = (std::int64_t) first - 1;
+            const auto whole = _mm256_set_m128i (wholeHigh, wholeLow);
+            const auto fromFirst = _mm256_sub_epi32 (whole, _mm256_set1_epi32 (first));
+
+            for (int t = 0; t < 4; ++t)
+            {
+                offset[t] = _mm256_add_epi32 (fromFirst, _mm256_set1_epi32 (t));
+                if constexpr (width == 16)
+                    upper[t] = _mm256_castsi256_ps (_mm256_slli_epi32 (offset[t], 28));
+            }
+        }
+
+        VELUNDE_AVX2_FUNCTION __m256 cubic (const float* channel, __m256 f) const noexcept
+        {
+            const auto* at = channel + start;
+            const auto low = _mm256_loadu_ps (at);
+            __m256 high = low;
+            if constexpr (width == 16)
+                high = _mm256_loadu_ps (at + 8);
+
+            __m256 taps[4];
+            for (int t = 0; t < 4; ++t)
+            {
+                taps[t] = _mm256_permutevar8x32_ps (low, offset[t]);
+                if constexpr (width == 16)
+                    taps[t] = _mm256_blendv_ps (taps[t], _mm256_permutevar8x32_ps (high, offset[t]), upper[t]);
+            }
+
+            __m256 result;
+            Layer::cubicOf (taps[0], taps[1], taps[2], taps[3], f, result);
+            return result;
+        }
+    };
+
     /** out[0..8) += gain * value. */
     VELUNDE_AVX2_FUNCTION inline void addEight (float* out, __m256 gain, __m256 value) noexcept
     {
@@ -441,8 +496,24 @@ namespace velunde::layers
         }
 
         /** runAvx2 for a chunk with a stride: the positions step on in registers, every sum
-            exact, and no block of eight needs checking. */
+            exact, and no block of eight needs checking. With a small stride the taps come
+            from a window (see TapWindow). */
         VELUNDE_AVX2_FUNCTION float runAvx2Even (float fade) const noexcept
+        {
+            // The window reads up to fifteen samples past a read's ym1: the crossfade, which
+            // no plain read enters, keeps that inside the source.
+            if (source.crossfade >= 16)
+            {
+                if (stride <= TapWindow<8>::widestStride)
+                    return runAvx2Window<8> (fade);
+                if (stride <= TapWindow<16>::widestStride)
+                    return runAvx2Window<16> (fade);
+            }
+
+            return runAvx2Taps (fade);
+        }
+
+        VELUNDE_AVX2_FUNCTION float runAvx2Taps (float fade) const noexcept
         {
             const auto d = _mm256_set1_pd (stride), first = _mm256_set1_pd (start);
             auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
@@ -473,6 +544,46 @@ namespace velunde::layers
                 high = _mm256_add_pd (high, eight);
             }
 
+            return runRest (fade, i);
+        }
+
+        template <int width>
+        VELUNDE_AVX2_FUNCTION float runAvx2Window (float fade) const noexcept
+        {
+            const auto d = _mm256_set1_pd (stride), first = _mm256_set1_pd (start);
+            auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
+            auto high = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), d));
+            const auto eight = _mm256_set1_pd (8.0 * stride);
+            const auto ahead = (std::int64_t) (64.0 * stride) + 32;
+
+            const float* const left = source.left;
+            const float* const right = source.right;
+            float* const intoL = outL;
+            float* const intoR = outR;
+            int i = 0;
+
+            for (; i + 8 <= count; i += 8)
+            {
+                const auto wholeLow = _mm256_cvttpd_epi32 (low), wholeHigh = _mm256_cvttpd_epi32 (high);
+                const auto fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (wholeHigh))),
+                                                       _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (wholeLow))));
+                TapWindow<width> window;
+                window.from (wholeLow, wholeHigh);
+                _mm_prefetch ((const char*) (left + window.start + ahead), _MM_HINT_T0);
+                _mm_prefetch ((const char*) (right + window.start + ahead), _MM_HINT_T0);
+                const auto gv = eightGains (gains + i, fade, fadeStep);
+                addEight (intoL + i, gv, window.cubic (left, fraction));
+                addEight (intoR + i, gv, window.cubic (right, fraction));
+                low = _mm256_add_pd (low, eight);
+                high = _mm256_add_pd (high, eight);
+            }
+
+            return runRest (fade, i);
+        }
+
+        /** The last samples of a chunk with a stride, one at a time. */
+        float runRest (float fade, int i) const noexcept
+        {
             for (; i < count; ++i)
                 mixAt (fade, i, start + (double) i * stride);
 
