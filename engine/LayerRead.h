@@ -55,6 +55,27 @@ namespace velunde::layers
             result = ((c3 * f + c2) * f + c1) * f + y0;
         }
 
+        /** cubicOf for the two channels of one set of positions, their steps alternating,
+            the longest chain first: the processor then works on both chains at once
+            instead of filling its queues with the one waiting on the other. */
+        template <typename Value>
+        [[gnu::always_inline]] static void cubicOfBoth (const Value (&a)[4], const Value (&b)[4], const Value& f,
+                                                        Value& resultA, Value& resultB) noexcept
+        {
+            const Value a3 = 1.5f * (a[1] - a[2]) + 0.5f * (a[3] - a[0]);
+            const Value b3 = 1.5f * (b[1] - b[2]) + 0.5f * (b[3] - b[0]);
+            const Value a2 = a[0] - 2.5f * a[1] + 2.0f * a[2] - 0.5f * a[3];
+            const Value b2 = b[0] - 2.5f * b[1] + 2.0f * b[2] - 0.5f * b[3];
+            Value ra = a3 * f + a2;
+            Value rb = b3 * f + b2;
+            const Value a1 = 0.5f * (a[2] - a[0]);
+            const Value b1 = 0.5f * (b[2] - b[0]);
+            ra = ra * f + a1;
+            rb = rb * f + b1;
+            resultA = ra * f + a[1];
+            resultB = rb * f + b[1];
+        }
+
         static float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
         {
             float result;
@@ -198,22 +219,19 @@ namespace velunde::layers
                                      _mm_loadu_ps (channel + index[k + 4] - 1), 1);
     }
 
-    /** Layer::cubic4 for eight positions: each 128-bit half is transposed on its own, so
-        lane k of the low half is position k and lane k of the high half position k + 4. */
-    VELUNDE_AVX2_FUNCTION inline __m256 cubic8 (const float* channel, const std::int64_t* index, __m256 f) noexcept
+    /** The taps of Layer::cubic4 for eight positions: each 128-bit half is transposed on
+        its own, so lane k of the low half is position k and lane k of the high half
+        position k + 4. */
+    VELUNDE_AVX2_FUNCTION inline void taps8 (const float* channel, const std::int64_t* index, __m256 (&tap)[4]) noexcept
     {
         const auto r0 = tapRow (channel, index, 0), r1 = tapRow (channel, index, 1);
         const auto r2 = tapRow (channel, index, 2), r3 = tapRow (channel, index, 3);
         const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
         const auto t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
-        const auto ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto y0  = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-        const auto y1  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto y2  = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-
-        __m256 result;
-        Layer::cubicOf (ym1, y0, y1, y2, f, result);
-        return result;
+        tap[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        tap[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        tap[2] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        tap[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
     }
 
     /** Eight positions: their whole parts as 64-bit indices and their fractions, and
@@ -280,7 +298,7 @@ namespace velunde::layers
             }
         }
 
-        VELUNDE_AVX2_FUNCTION __m256 cubic (const float* channel, __m256 f) const noexcept
+        VELUNDE_AVX2_FUNCTION void taps (const float* channel, __m256 (&tap)[4]) const noexcept
         {
             const auto* at = channel + start;
             const auto low = _mm256_loadu_ps (at);
@@ -288,17 +306,12 @@ namespace velunde::layers
             if constexpr (width == 16)
                 high = _mm256_loadu_ps (at + 8);
 
-            __m256 taps[4];
             for (int t = 0; t < 4; ++t)
             {
-                taps[t] = _mm256_permutevar8x32_ps (low, offset[t]);
+                tap[t] = _mm256_permutevar8x32_ps (low, offset[t]);
                 if constexpr (width == 16)
-                    taps[t] = _mm256_blendv_ps (taps[t], _mm256_permutevar8x32_ps (high, offset[t]), upper[t]);
+                    tap[t] = _mm256_blendv_ps (tap[t], _mm256_permutevar8x32_ps (high, offset[t]), upper[t]);
             }
-
-            __m256 result;
-            Layer::cubicOf (taps[0], taps[1], taps[2], taps[3], f, result);
-            return result;
         }
     };
 
@@ -306,6 +319,16 @@ namespace velunde::layers
     VELUNDE_AVX2_FUNCTION inline void addEight (float* out, __m256 gain, __m256 value) noexcept
     {
         _mm256_storeu_ps (out, _mm256_add_ps (_mm256_loadu_ps (out), _mm256_mul_ps (gain, value)));
+    }
+
+    /** Eight stereo reads from their taps, times the gains, added into both channels. */
+    VELUNDE_AVX2_FUNCTION inline void addBoth (float* outL, float* outR, __m256 gain, const __m256 (&tapsL)[4],
+                                               const __m256 (&tapsR)[4], __m256 fraction) noexcept
+    {
+        __m256 valueL, valueR;
+        Layer::cubicOfBoth (tapsL, tapsR, fraction, valueL, valueR);
+        addEight (outL, gain, valueL);
+        addEight (outR, gain, valueR);
     }
    #endif
 
@@ -487,8 +510,10 @@ namespace velunde::layers
                 EightPositions at;
                 at.from (positions + i);
                 const auto gv = eightGains (gains + i, fade, fadeStep);
-                addEight (outL + i, gv, cubic8 (source.left, at.index, at.fraction));
-                addEight (outR + i, gv, cubic8 (source.right, at.index, at.fraction));
+                __m256 tapsL[4], tapsR[4];
+                taps8 (source.left, at.index, tapsL);
+                taps8 (source.right, at.index, tapsR);
+                addBoth (outL + i, outR + i, gv, tapsL, tapsR, at.fraction);
                 i += 8;
             }
 
@@ -538,8 +563,10 @@ namespace velunde::layers
                 _mm_prefetch ((const char*) (left + at.index[7] + ahead), _MM_HINT_T0);
                 _mm_prefetch ((const char*) (right + at.index[7] + ahead), _MM_HINT_T0);
                 const auto gv = eightGains (gains + i, fade, fadeStep);
-                addEight (intoL + i, gv, cubic8 (left, at.index, at.fraction));
-                addEight (intoR + i, gv, cubic8 (right, at.index, at.fraction));
+                __m256 tapsL[4], tapsR[4];
+                taps8 (left, at.index, tapsL);
+                taps8 (right, at.index, tapsR);
+                addBoth (intoL + i, intoR + i, gv, tapsL, tapsR, at.fraction);
                 low = _mm256_add_pd (low, eight);
                 high = _mm256_add_pd (high, eight);
             }
@@ -572,8 +599,10 @@ namespace velunde::layers
                 _mm_prefetch ((const char*) (left + window.start + ahead), _MM_HINT_T0);
                 _mm_prefetch ((const char*) (right + window.start + ahead), _MM_HINT_T0);
                 const auto gv = eightGains (gains + i, fade, fadeStep);
-                addEight (intoL + i, gv, window.cubic (left, fraction));
-                addEight (intoR + i, gv, window.cubic (right, fraction));
+                __m256 tapsL[4], tapsR[4];
+                window.taps (left, tapsL);
+                window.taps (right, tapsR);
+                addBoth (intoL + i, intoR + i, gv, tapsL, tapsR, fraction);
                 low = _mm256_add_pd (low, eight);
                 high = _mm256_add_pd (high, eight);
             }
