@@ -92,6 +92,16 @@ namespace
         return _mm256_add_ps (x0, _mm256_mul_ps (frac, _mm256_sub_ps (x1, x0)));
     }
 
+    /** Many instances' lines are more than the caches hold, and eight lines' streams (and
+        those of every voice) more than the hardware prefetcher follows: a group of reads asks
+        for a line's data a run further on, where it will be read and where written. */
+    inline void prefetchAhead (const float* line, int position, float length, int mask) noexcept
+    {
+        constexpr int ahead = 64;
+        _mm_prefetch ((const char*) (line + ((position + ahead - (int) length) & mask)), _MM_HINT_T0);
+        _mm_prefetch ((const char*) (line + ((position + ahead) & mask)), _MM_HINT_T0);
+    }
+
     /** Rows become columns: r[j] lane k <- r[k] lane j. */
     VELUNDE_AVX2_FUNCTION inline void transpose8 (__m256 (&r)[8]) noexcept
     {
@@ -128,7 +138,9 @@ VELUNDE_AVX2_FUNCTION void Abyss::readNetworkAheadAvx2 (AwakeRun& run) const noe
                                                  _mm256_mullo_epi32 (steps, _mm256_set1_epi32 ((int) step)));
             const auto delay = _mm256_add_ps (_mm256_set1_ps (lineLength[k]),
                                               _mm256_mul_ps (_mm256_add_ps (sinPhase8Along (table, phase), one), depth));
-            rows[k] = readAlong8 (lines + k * (size_t) lineBufferLength, lineMask, lineWrite + i - 1, delay);
+            const float* line = lines + k * (size_t) lineBufferLength;
+            rows[k] = readAlong8 (line, lineMask, lineWrite + i - 1, delay);
+            prefetchAhead (line, lineWrite + i, lineLength[k], lineMask);
         }
 
         transpose8 (rows);
