@@ -279,9 +279,10 @@ namespace velunde::layers
         __m256i offset[4];
         __m256 upper[4];
 
-        /** The largest stride whose eight reads always fit: the first read's four taps
-            and those of the last, up to ceil (7 * stride) samples further on. */
-        static constexpr double widestStride = (width - 4) / 7.0;
+        /** Strides below this fit: the last of eight reads lies less than 7 * stride + 1
+            samples past the first, and its four taps must end inside the window. Half a
+            sample of margin keeps the rounding of the bound itself out of the question. */
+        static constexpr double strideLimit = (width - 4.5) / 7.0;
 
         VELUNDE_AVX2_FUNCTION void from (__m128i wholeLow, __m128i wholeHigh) noexcept
         {
@@ -529,9 +530,9 @@ namespace velunde::layers
             // no plain read enters, keeps that inside the source.
             if (source.crossfade >= 16)
             {
-                if (stride <= TapWindow<8>::widestStride)
+                if (stride < TapWindow<8>::strideLimit)
                     return runAvx2Window<8> (fade);
-                if (stride <= TapWindow<16>::widestStride)
+                if (stride < TapWindow<16>::strideLimit)
                     return runAvx2Window<16> (fade);
             }
 

@@ -233,3 +233,45 @@ TEST (VoiceReference, EvenTraceEqualsTheChainOfAdditionsOrDeclines)
     EXPECT_EQ (mismatches, 0);
     EXPECT_GT (taken, trials * 9 / 10);
 }
+
+// A chunk read with a stride takes one of three forms on the AVX2 path, chosen by the stride:
+// taps from one register's window, from two registers', or loaded one read at a time. The
+// strides straddle where each form hands over, and where a window would no longer hold a
+// group's taps (above 4 / 7 for one register, 12 / 7 for two); starts just below a whole
+// sample make a group span as much as its stride allows.
+TEST (VoiceReference, StridedReadsMatchTheScalarReferenceAtTheEdgesOfEachForm)
+{
+    const double strides[] = { 0.0013, 0.25, 0.5 - 1.0e-12, 0.5, 4.0 / 7.0 - 0.01, 4.0 / 7.0 + 0.01, 0.7, 1.0,
+                               11.5 / 7.0 - 1.0e-12, 11.5 / 7.0, 12.0 / 7.0 + 0.01, 13.0 / 7.0 - 0.01, 2.0, 3.3 };
+    const double starts[] = { 2100.0, 2101.0 - 1.0e-9, 2345.5, 40000.999999 };   // chunks inside one binade
+    constexpr int count = 203;   // not a whole number of groups: the last reads go one by one
+
+    const auto paths = testing_support::vectorPathsToTest();
+    const auto data = noiseSource (100000, 48000.0, 21);
+    std::vector<float> gains ((size_t) count);
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = 0.2f + 0.003f * (float) i;
+
+    for (const auto path : paths)
+    for (const auto ratio : strides)
+    for (const auto start : starts)
+    {
+        SCOPED_TRACE (testing::Message() << testing_support::nameOf (path) << ", stride " << ratio << ", from " << start);
+        const velunde::layers::Layer layer (*data, ratio, 48000.0f);
+        const auto d = velunde::layers::evenStride (layer, start, count);
+        ASSERT_GT (d, 0.0) << "each case reads with a stride";
+        ASSERT_TRUE (velunde::layers::plainThroughout (layer, start, d, count));
+
+        std::vector<double> positions ((size_t) count + 1);
+        velunde::layers::trace (layer, start, positions.data(), count);
+        std::vector<float> fast (2 * (size_t) count, 0.1f), reference (fast);
+
+        // A fade-in under way, so that the gains' steps are held to the reference too.
+        const velunde::layers::LayerMix strided { layer, positions.data(), start, d, gains.data(), count, 0.01f,
+                                                  fast.data(), fast.data() + count };
+        const velunde::layers::LayerMix traced { layer, positions.data(), start, 0.0, gains.data(), count, 0.01f,
+                                                 reference.data(), reference.data() + count };
+        EXPECT_EQ (strided.run (0.3f, path), traced.runScalar (0.3f, 0));
+        EXPECT_EQ (fast, reference);
+    }
+}
