@@ -43,8 +43,8 @@ namespace
         tree.copyPropertiesFrom (parsed, nullptr);
 
         for (const auto& child : parsed)
-            if (ParameterState::isUsable (child))
-                tree.appendChild (child.createCopy(), nullptr);
+            if (auto copy = ParameterState::restorableCopy (child); copy.isValid())
+                tree.appendChild (copy, nullptr);
 
         if (! tree.hasProperty (BaseProcessor::randomAmountProperty))
             tree.setProperty (BaseProcessor::randomAmountProperty, (double) BaseProcessor::defaultRandomAmount, nullptr);

@@ -8,6 +8,7 @@ namespace ambient
 
 namespace
 {
+    const juce::Identifier parameterType { "PARAM" };
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
@@ -90,9 +91,14 @@ std::vector<juce::RangedAudioParameter*> ParameterState::missingFrom (const juce
     return missing;
 }
 
-bool ParameterState::isUsable (const juce::ValueTree& child)
+juce::ValueTree ParameterState::restorableCopy (const juce::ValueTree& child)
 {
-    return ! child.hasProperty (idProperty) || finiteValue (child).has_value();
+    if (child.hasType (parameterType))
+        return ! child.hasProperty (idProperty) || finiteValue (child).has_value() ? child.createCopy() : juce::ValueTree();
+
+    auto copy = child.createCopy();
+    copy.removeProperty (idProperty, nullptr);
+    return copy;
 }
 
 void ParameterState::resetToDefault (juce::RangedAudioParameter& parameter)

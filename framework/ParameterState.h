@@ -24,8 +24,11 @@ public:
     /** The parameters that have no child in the tree. */
     std::vector<juce::RangedAudioParameter*> missingFrom (const juce::ValueTree& tree) const;
 
-    /** A child a restore can keep: one that is no parameter's, or that holds a finite value. */
-    static bool isUsable (const juce::ValueTree& child);
+    /** What a restore keeps of a child: nothing of a parameter's node without a finite
+        value, and of any other node a copy without an id. JUCE gives a parameter the first
+        child of any kind that has its id, and a node that a save writes anew (an EXTRA, a
+        VARY) would take the parameter with it, so that its changes were never saved. */
+    static juce::ValueTree restorableCopy (const juce::ValueTree& child);
 
     /** Back to its default, unless it already stands there. */
     static void resetToDefault (juce::RangedAudioParameter& parameter);

@@ -119,4 +119,38 @@ namespace
             testing_support::pumpMessages();
         }
     }
+    TEST (SavedState, AParameterIdOnANodeOfAnotherKindLeavesTheParameterItsOwnNode)
+    {
+        // Were the parameter given the other node, a save that writes that node anew would
+        // drop it, and every later change of the parameter would go unsaved.
+        const struct { const char* children; const char* id; } cases[] {
+            { R"(<EXTRA id="l1pan" value="-15.0"/><EXTRA layerA="builtin:5" layerB="builtin:0"/>)", "l1pan" },
+            { R"(<VARY id="cutoff" value="500.0" cutoff="0.5"/>)",                                    "cutoff" },
+            { R"(<NOTE id="tune" value="3.0"/>)",                                                     "tune" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto xml = juce::parseXML (juce::String ("<PARAMS>") + c.children + "</PARAMS>");
+            ASSERT_NE (xml, nullptr) << c.children;
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+            VelundeProcessor first, second;
+            first.setStateInformation (state.getData(), (int) state.getSize());
+            auto* parameter = testing_support::findParameter (first, c.id);
+            ASSERT_NE (parameter, nullptr) << c.id;
+            parameter->setValueNotifyingHost (0.8f);
+
+            const auto saved = saveState (first);
+            const auto texts = savedValueTexts (saved);
+            ASSERT_EQ (texts.count (c.id), (size_t) 1) << c.children;
+            EXPECT_FLOAT_EQ (texts.at (c.id).getFloatValue(), parameter->convertFrom0to1 (0.8f)) << c.children;
+
+            second.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_FLOAT_EQ (testing_support::findParameter (second, c.id)->getValue(), parameter->getValue()) << c.children;
+            EXPECT_TRUE (saveState (second) == saved) << c.children;
+            testing_support::pumpMessages();
+        }
+    }
 }

@@ -45,23 +45,28 @@ bool waitUntil (Condition&& condition, int deadlineMilliseconds = 10000)
     return true;
 }
 
-/** Sets a parameter by plain value, as a host would. */
-inline void setPlain (juce::AudioProcessor& processor, const juce::String& id, float plain)
+/** The parameter with the given id, or nullptr. */
+inline juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-        {
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
-            return;
-        }
-    ADD_FAILURE() << "no parameter " << id;
+            return ranged;
+    return nullptr;
+}
+
+/** Sets a parameter by plain value, as a host would. */
+inline void setPlain (juce::AudioProcessor& processor, const juce::String& id, float plain)
+{
+    if (auto* ranged = findParameter (processor, id))
+        ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+    else
+        ADD_FAILURE() << "no parameter " << id;
 }
 
 inline float getPlain (juce::AudioProcessor& processor, const juce::String& id)
 {
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-            return ranged->convertFrom0to1 (ranged->getValue());
+    if (auto* ranged = findParameter (processor, id))
+        return ranged->convertFrom0to1 (ranged->getValue());
     ADD_FAILURE() << "no parameter " << id;
     return 0.0f;
 }
