@@ -41,10 +41,12 @@ namespace
     {
         for (const auto& layer : options.layers)
         {
-            require (layer == layer.trim(), "a layer's source keeps blanks around it", args);
-
+            // The blanks around an argument are dropped; an audio file's path may still end in
+            // a folder named with blanks, once the separators after it are gone.
             if (layer.isNotEmpty() && velunde::SourceId::parse (layer).isFile())
                 require (juce::File::isAbsolutePath (layer), "a layer's audio file is not an absolute path", args);
+            else
+                require (layer == layer.trim(), "a layer's source keeps blanks around it", args);
         }
     }
 
