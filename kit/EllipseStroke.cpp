@@ -8,17 +8,20 @@ struct EllipseStroke::Shape
 {
     float cx, cy, outerX, outerY, innerX, innerY;
     bool hollow;
+
+    /** Half the width of the outer or inner ellipse at a height dy from the centre; 0 outside it. */
+    float outerHalf (float dy) const noexcept { return halfWidth (outerX, outerY, dy); }
+    float innerHalf (float dy) const noexcept { return hollow ? halfWidth (innerX, innerY, dy) : 0.0f; }
+
+    static float halfWidth (float rx, float ry, float dy) noexcept
+    {
+        const auto q = ry * ry - dy * dy;
+        return q > 0.0f ? rx / ry * std::sqrt (q) : 0.0f;
+    }
 };
 
 namespace
 {
-/** Half the width of an ellipse of radii (rx, ry) at a height dy from its centre; 0 outside it. */
-float halfWidth (float rx, float ry, float dy)
-{
-    const auto v = dy / ry;
-    return v * v < 1.0f ? rx * std::sqrt (1.0f - v * v) : 0.0f;
-}
-
 /** How much longer the ellipse is than pi (rx + ry), after Ramanujan. Between two ellipses a
     half thickness apart a flat ring is thinner at its shoulders than a stroke of that width;
     widening it by this ratio gives it a stroke's area and so its brightness. */
@@ -34,7 +37,7 @@ float perimeterRatio (float rx, float ry)
 void EllipseStroke::stroke (const juce::Image::BitmapData& pixels, juce::Point<float> centre, float rx, float ry,
                             float thickness, juce::Colour colour)
 {
-    jassert (pixels.pixelFormat == juce::Image::ARGB);
+    jassert (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == (int) sizeof (juce::PixelARGB));
     if (colour.isTransparent() || ! (thickness > 0.0f) || pixels.pixelFormat != juce::Image::ARGB)
         return;
 
@@ -60,10 +63,10 @@ void EllipseStroke::strokeRow (const juce::Image::BitmapData& pixels, const Shap
     for (int k = 0; k < subRows; ++k)
     {
         const auto dy = (float) y + ((float) k + 0.5f) / (float) subRows - s.cy;
-        const auto outer = halfWidth (s.outerX, s.outerY, dy);
+        const auto outer = s.outerHalf (dy);
         if (outer <= 0.0f)
             continue;
-        const auto inner = s.hollow ? halfWidth (s.innerX, s.innerY, dy) : 0.0f;
+        const auto inner = s.innerHalf (dy);
         addSpan (s.cx - outer, s.cx - inner, left);
         addSpan (s.cx + inner, s.cx + outer, right);
     }
@@ -112,20 +115,21 @@ void EllipseStroke::blendAndClear (const juce::Image::BitmapData& pixels, int y,
         return;
 
     auto* d = steps.data();
+    auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+    const auto end = juce::jmin (touched.hi, pixels.width - 1);
     auto coverage = 0.0f;
-    for (int x = touched.lo; x <= touched.hi; ++x)
+    for (int x = touched.lo; x <= end; ++x)
     {
         coverage += d[x];
         d[x] = 0.0f;
-        const auto level = juce::jmin (255, juce::roundToInt (coverage * 255.0f));
-        if (x >= pixels.width || level <= 0)
-            continue;
-        auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-        if (level == 255)
-            p->blend (colour);
-        else
-            p->blend (colour, (juce::uint32) level);
+        const auto level = (int) (coverage * 255.0f + 0.5f);
+        if (level >= 255)
+            line[x].blend (colour);
+        else if (level > 0)
+            line[x].blend (colour, (juce::uint32) level);
     }
+    for (int x = end + 1; x <= touched.hi; ++x)
+        d[x] = 0.0f;
     d[touched.hi + 1] = 0.0f;
 }
 
