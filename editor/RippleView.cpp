@@ -21,6 +21,14 @@ void glowPoint (juce::Graphics& g, juce::Point<float> c, float core, float radiu
     g.fillEllipse (juce::Rectangle<float> (core, core).withCentre (c));
 }
 
+void copyPixels (const juce::Image& from, const juce::Image& to)
+{
+    const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (to, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < source.height; ++y)
+        std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), (size_t) (source.width * source.pixelStride));
+}
+
 bool isHeld (const std::array<juce::uint64, 2>& held, int note)
 {
     return ((held[(size_t) (note / 64)] >> (note % 64)) & 1u) != 0;
@@ -138,21 +146,36 @@ void RippleView::paint (juce::Graphics& g)
     if (physical != backgroundSize || ! background.isValid())
     {
         backgroundSize = physical;
-        background = juce::Image (juce::Image::ARGB, juce::jmax (1, physical.getWidth()), juce::jmax (1, physical.getHeight()), true);
+        const auto w = juce::jmax (1, physical.getWidth()), h = juce::jmax (1, physical.getHeight());
+        background = juce::Image (juce::Image::ARGB, w, h, true);
         juce::Graphics bg (background);
         bg.addTransform (juce::AffineTransform::scale (pixelScale));
         paintBackground (bg, u);
+        // Software pixels, as the rings are written into them directly.
+        frame = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
     }
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / pixelScale));
 
+    copyPixels (background, frame);
+    {
+        juce::Graphics fg (frame);
+        fg.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintWater (fg);
+        const auto life = lifetime (sizeValue != nullptr ? sizeValue->load() : 0.0f);
+        // Straight into the frame's pixels: JUCE's stroked path of a flat ellipse costs far more.
+        strokeRings (u, life, pixelScale);
+        paintDropPoints (fg, u, life);
+        paintHeldNotes (fg, u);
+    }
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / pixelScale));
+}
+
+void RippleView::paintWater (juce::Graphics& g) const
+{
     const auto area = innerArea();
     const auto ys = surfaceY();
     const auto a = 0.08f + 0.3f * juce::jlimit (0.0f, 1.0f, 2.5f * glow);
     g.setGradientFill ({ green.withAlpha (a), 0.0f, ys, green.withAlpha (0.0f), 0.0f, area.getBottom() + 0.6f * area.getHeight(), false });
     g.fillRect (area.withTop (ys));
-
-    paintRings (g, u, lifetime (sizeValue != nullptr ? sizeValue->load() : 0.0f));
-    paintHeldNotes (g, u);
 }
 
 void RippleView::paintBackground (juce::Graphics& g, float u) const
@@ -205,34 +228,37 @@ void RippleView::paintTicksAndNames (juce::Graphics& g, float u) const
     g.drawText (name (96), juce::Rectangle<float> (noteX (96) - 24.0f * u, top, 24.0f * u, 11.0f * u), juce::Justification::centredRight, false);
 }
 
-void RippleView::paintRings (juce::Graphics& g, float u, float life) const
+void RippleView::strokeRings (float u, float life, float pixelScale)
 {
-    const auto ys = surfaceY();
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const auto ys = surfaceY() * pixelScale;
     const auto width = innerArea().getWidth();
     for (const auto& d : drops)
     {
         const auto p = juce::jlimit (0.0f, 1.0f, d.age / life);
         const auto s = (1.0f - p) * (1.0f - p) * d.strength;
-        const auto r = std::sqrt (p) * 0.16f * width + 3.0f * u;
+        const auto r = (std::sqrt (p) * 0.16f * width + 3.0f * u) * pixelScale;
         const auto tone = green.interpolatedWith (ringWhite, 0.3f * (1.0f - p));
+        const juce::Point<float> centre { noteX (d.note) * pixelScale, ys };
         const auto stroke = [&] (float k, float weight)
         {
-            const auto ellipse = juce::Rectangle<float> (2.0f * r * k, 0.62f * r * k).withCentre ({ noteX (d.note), ys });
             for (const auto& [alpha, thickness] : { std::pair { 0.1f, 2.5f * u }, std::pair { 0.55f, juce::jmax (0.9f * u, 1.0f) } })
             {
                 // A faded ring's colour can round to nothing; stroking it would change no pixel.
                 const auto shade = tone.withAlpha (alpha * s * weight);
-                if (shade.isTransparent())
-                    continue;
-                g.setColour (shade);
-                g.drawEllipse (ellipse, thickness);
+                if (! shade.isTransparent())
+                    ringStroke.stroke (pixels, centre, r * k, 0.31f * r * k, thickness * pixelScale, shade);
             }
         };
         stroke (1.0f, 1.0f);
         if (p <= 0.5f)
             stroke (0.6f, (1.0f - 2.0f * p) * 0.5f);
     }
+}
 
+void RippleView::paintDropPoints (juce::Graphics& g, float u, float life) const
+{
+    const auto ys = surfaceY();
     for (const auto& d : drops)
     {
         const auto p = juce::jlimit (0.0f, 1.0f, d.age / life);

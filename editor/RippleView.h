@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VelundeProcessor.h"
+#include "kit/EllipseStroke.h"
 #include "kit/scope/Trace.h"
 
 namespace velunde
@@ -52,7 +53,9 @@ private:
 
     void paintBackground (juce::Graphics&, float u) const;
     void paintTicksAndNames (juce::Graphics&, float u) const;
-    void paintRings (juce::Graphics&, float u, float life) const;
+    void paintWater (juce::Graphics&) const;
+    void strokeRings (float u, float life, float pixelScale);
+    void paintDropPoints (juce::Graphics&, float u, float life) const;
     void paintHeldNotes (juce::Graphics&, float u) const;
 
     VelundeProcessor& processor;
@@ -62,6 +65,8 @@ private:
     int heldHash = 0;
     juce::Image background;
     juce::Rectangle<int> backgroundSize;
+    juce::Image frame;
+    zt::EllipseStroke ringStroke;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RippleView)
 };
