@@ -260,9 +260,24 @@ namespace velunde::layers
             const auto wholeLow = _mm256_cvttpd_epi32 (a), wholeHigh = _mm256_cvttpd_epi32 (b);
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvtepi32_epi64 (wholeLow));
             _mm256_store_si256 (reinterpret_cast<__m256i*> (index + 4), _mm256_cvtepi32_epi64 (wholeHigh));
-            fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (wholeHigh))),
-                                        _mm256_cvtpd_ps (_mm256_sub_pd (a, _mm256_cvtepi32_pd (wholeLow))));
+            fraction = fractionsOf (a, b, wholeLow, wholeHigh);
         }
+
+        /** (float) (p - i) of eight positions, given their whole parts. */
+        VELUNDE_AVX2_FUNCTION static __m256 fractionsOf (__m256d a, __m256d b, __m128i wholeLow, __m128i wholeHigh) noexcept
+        {
+            return _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (b, _mm256_cvtepi32_pd (wholeHigh))),
+                                    _mm256_cvtpd_ps (_mm256_sub_pd (a, _mm256_cvtepi32_pd (wholeLow))));
+        }
+
+        /** A group of a strided read, its taps loaded read by read. */
+        VELUNDE_AVX2_FUNCTION void taps (const float* channel, __m256 (&tap)[4]) const noexcept
+        {
+            taps8 (channel, index, tap);
+        }
+
+        /** Where the group's data starts, for asking ahead of it. */
+        std::int64_t first() const noexcept { return index[7]; }
     };
 
     /** The taps of eight reads whose positions lie close together, fetched from one
@@ -278,14 +293,17 @@ namespace velunde::layers
         std::int64_t start;
         __m256i offset[4];
         __m256 upper[4];
+        __m256 fraction;
 
         /** Strides below this fit: the last of eight reads lies less than 7 * stride + 1
             samples past the first, and its four taps must end inside the window. Half a
             sample of margin keeps the rounding of the bound itself out of the question. */
         static constexpr double strideLimit = (width - 4.5) / 7.0;
 
-        VELUNDE_AVX2_FUNCTION void from (__m128i wholeLow, __m128i wholeHigh) noexcept
+        VELUNDE_AVX2_FUNCTION void from (__m256d a, __m256d b) noexcept
         {
+            const auto wholeLow = _mm256_cvttpd_epi32 (a), wholeHigh = _mm256_cvttpd_epi32 (b);
+            fraction = EightPositions::fractionsOf (a, b, wholeLow, wholeHigh);
             const auto first = _mm_cvtsi128_si32 (wholeLow);
             start = (std::int64_t) first - 1;
             const auto whole = _mm256_set_m128i (wholeHigh, wholeLow);
@@ -314,6 +332,8 @@ namespace velunde::layers
                     tap[t] = _mm256_blendv_ps (tap[t], _mm256_permutevar8x32_ps (high, offset[t]), upper[t]);
             }
         }
+
+        std::int64_t first() const noexcept { return start; }
     };
 
     /** out[0..8) += gain * value. */
@@ -531,15 +551,17 @@ namespace velunde::layers
             if (source.crossfade >= 16)
             {
                 if (stride < TapWindow<8>::strideLimit)
-                    return runAvx2Window<8> (fade);
+                    return runAvx2Strided<TapWindow<8>> (fade);
                 if (stride < TapWindow<16>::strideLimit)
-                    return runAvx2Window<16> (fade);
+                    return runAvx2Strided<TapWindow<16>> (fade);
             }
 
-            return runAvx2Taps (fade);
+            return runAvx2Strided<EightPositions> (fade);
         }
 
-        VELUNDE_AVX2_FUNCTION float runAvx2Taps (float fade) const noexcept
+        /** The strided loop, with the way a group of eight reads finds its taps. */
+        template <typename Group>
+        VELUNDE_AVX2_FUNCTION float runAvx2Strided (float fade) const noexcept
         {
             const auto d = _mm256_set1_pd (stride), first = _mm256_set1_pd (start);
             auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
@@ -559,51 +581,15 @@ namespace velunde::layers
 
             for (; i + 8 <= count; i += 8)
             {
-                EightPositions at;
-                at.from (low, high);
-                _mm_prefetch ((const char*) (left + at.index[7] + ahead), _MM_HINT_T0);
-                _mm_prefetch ((const char*) (right + at.index[7] + ahead), _MM_HINT_T0);
+                Group group;
+                group.from (low, high);
+                _mm_prefetch ((const char*) (left + group.first() + ahead), _MM_HINT_T0);
+                _mm_prefetch ((const char*) (right + group.first() + ahead), _MM_HINT_T0);
                 const auto gv = eightGains (gains + i, fade, fadeStep);
                 __m256 tapsL[4], tapsR[4];
-                taps8 (left, at.index, tapsL);
-                taps8 (right, at.index, tapsR);
-                addBoth (intoL + i, intoR + i, gv, tapsL, tapsR, at.fraction);
-                low = _mm256_add_pd (low, eight);
-                high = _mm256_add_pd (high, eight);
-            }
-
-            return runRest (fade, i);
-        }
-
-        template <int width>
-        VELUNDE_AVX2_FUNCTION float runAvx2Window (float fade) const noexcept
-        {
-            const auto d = _mm256_set1_pd (stride), first = _mm256_set1_pd (start);
-            auto low = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (0.0, 1.0, 2.0, 3.0), d));
-            auto high = _mm256_add_pd (first, _mm256_mul_pd (_mm256_setr_pd (4.0, 5.0, 6.0, 7.0), d));
-            const auto eight = _mm256_set1_pd (8.0 * stride);
-            const auto ahead = (std::int64_t) (64.0 * stride) + 32;
-
-            const float* const left = source.left;
-            const float* const right = source.right;
-            float* const intoL = outL;
-            float* const intoR = outR;
-            int i = 0;
-
-            for (; i + 8 <= count; i += 8)
-            {
-                const auto wholeLow = _mm256_cvttpd_epi32 (low), wholeHigh = _mm256_cvttpd_epi32 (high);
-                const auto fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (wholeHigh))),
-                                                       _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (wholeLow))));
-                TapWindow<width> window;
-                window.from (wholeLow, wholeHigh);
-                _mm_prefetch ((const char*) (left + window.start + ahead), _MM_HINT_T0);
-                _mm_prefetch ((const char*) (right + window.start + ahead), _MM_HINT_T0);
-                const auto gv = eightGains (gains + i, fade, fadeStep);
-                __m256 tapsL[4], tapsR[4];
-                window.taps (left, tapsL);
-                window.taps (right, tapsR);
-                addBoth (intoL + i, intoR + i, gv, tapsL, tapsR, fraction);
+                group.taps (left, tapsL);
+                group.taps (right, tapsR);
+                addBoth (intoL + i, intoR + i, gv, tapsL, tapsR, group.fraction);
                 low = _mm256_add_pd (low, eight);
                 high = _mm256_add_pd (high, eight);
             }
