@@ -49,6 +49,15 @@ protected:
         ASSERT_TRUE (waitUntil ([this] { return editor->isShowing(); }));
     }
 
+    /** The editor's window in front with the focus, as after a click on it: the window manager
+        need not hand it back when a dialog closes, and a menu opened while the process has no
+        focus closes itself at once. */
+    bool focusEditor()
+    {
+        editor->toFront (true);
+        return waitUntil ([] { return juce::Process::isForegroundProcess(); });
+    }
+
     void TearDown() override
     {
         if (editor != nullptr)
@@ -88,18 +97,20 @@ TEST_F (OnScreen, SaveDialogWritesThePresetTypedIntoIt)
 
 TEST_F (OnScreen, CancelledDialogSavesNothingAndMenuOpensAndCloses)
 {
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windows = desktop.getNumComponents();
     editor->presetBar.save.triggerClick();
     ASSERT_TRUE (waitUntil ([] { return openAlertWindow() != nullptr; }));
     auto* alert = openAlertWindow();
     auto* cancel = buttonNamed (*alert, "Cancel");
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    EXPECT_TRUE (waitUntil ([] { return openAlertWindow() == nullptr; }));
+    // A dismissed alert leaves the desktop a moment after it stops being modal.
+    EXPECT_TRUE (waitUntil ([&] { return openAlertWindow() == nullptr && desktop.getNumComponents() == windows; }));
     EXPECT_FALSE (processor.getPresetFolder().exists() && ! ambient::findUserPresets (processor.getPresetFolder()).empty());
 
     // The menu is a window of its own on the desktop.
-    auto& desktop = juce::Desktop::getInstance();
-    const auto windows = desktop.getNumComponents();
+    ASSERT_TRUE (focusEditor());
     editor->presetBar.name.triggerClick();
     EXPECT_TRUE (waitUntil ([&] { return desktop.getNumComponents() > windows; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
