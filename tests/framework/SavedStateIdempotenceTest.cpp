@@ -50,6 +50,18 @@ namespace
         return texts;
     }
 
+    /** A saved state as a host hands it back, holding the given children and nothing else. */
+    juce::MemoryBlock stateWithChildren (const char* children)
+    {
+        juce::MemoryBlock state;
+        const auto xml = juce::parseXML (juce::String ("<PARAMS>") + children + "</PARAMS>");
+        if (xml != nullptr)
+            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        else
+            ADD_FAILURE() << "not XML: " << children;
+        return state;
+    }
+
     TEST (SavedState, ARestoredStateSavesAsTheSameBytes)
     {
         VelundeProcessor first, second;
@@ -98,10 +110,7 @@ namespace
 
         for (const auto& c : cases)
         {
-            const auto xml = juce::parseXML (juce::String ("<PARAMS>") + c.children + "</PARAMS>");
-            ASSERT_NE (xml, nullptr) << c.children;
-            juce::MemoryBlock state;
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+            const auto state = stateWithChildren (c.children);
 
             VelundeProcessor first, second;
             first.setStateInformation (state.getData(), (int) state.getSize());
@@ -119,6 +128,7 @@ namespace
             testing_support::pumpMessages();
         }
     }
+
     TEST (SavedState, AParameterIdOnANodeOfAnotherKindLeavesTheParameterItsOwnNode)
     {
         // Were the parameter given the other node, a save that writes that node anew would
@@ -131,10 +141,7 @@ namespace
 
         for (const auto& c : cases)
         {
-            const auto xml = juce::parseXML (juce::String ("<PARAMS>") + c.children + "</PARAMS>");
-            ASSERT_NE (xml, nullptr) << c.children;
-            juce::MemoryBlock state;
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+            const auto state = stateWithChildren (c.children);
 
             VelundeProcessor first, second;
             first.setStateInformation (state.getData(), (int) state.getSize());
