@@ -1,4 +1,5 @@
 #include "framework/StateXml.h"
+#include "framework/Utf8.h"
 
 namespace ambient
 {
@@ -67,9 +68,8 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
 {
-    // JUCE's parser steps over a broken multi-byte sequence by its first byte alone, and can
-    // step past the end of the text. Everything the product writes is valid UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+    // Everything the product writes is valid UTF-8.
+    if (! isWellFormedUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return nullptr;
 
     const auto body = endOfProlog (text);
@@ -99,7 +99,13 @@ std::unique_ptr<juce::XmlElement> stateXmlFromBinary (const void* data, int size
     if (length <= 0)
         return nullptr;
 
-    return parseStateXml (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length)));
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto size = juce::jmin (sizeInBytes - 8, length);
+
+    if (! isWellFormedUtf8 (text, (size_t) size))
+        return nullptr;
+
+    return parseStateXml (juce::String::fromUTF8 (text, size));
 }
 
 std::unique_ptr<juce::XmlElement> presetXmlFromFile (const juce::File& file)
@@ -112,7 +118,15 @@ std::unique_ptr<juce::XmlElement> presetXmlFromFile (const juce::File& file)
     if (! stream.openedOk() || stream.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
         return nullptr;
 
-    return parseStateXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    // A file with a UTF-16 byte-order mark is converted; any other must be UTF-8 already.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto utf16 = bytes.getSize() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                                                || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+
+    if (! utf16 && ! isWellFormedUtf8 (data, bytes.getSize()))
+        return nullptr;
+
+    return parseStateXml (juce::String::createStringFromData (data, (int) bytes.getSize()));
 }
 
 } // namespace ambient

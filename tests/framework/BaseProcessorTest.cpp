@@ -125,6 +125,18 @@ namespace
         juce::MemoryBlock broken (withHeader (0x21324356, 39, "<PARAMS><PARAM id=\"level\" value=\"10\"/>"));
         broken.append ("\xce", 1);
         cases.push_back ({ "text that is not UTF-8", broken });
+        // JUCE's parser stepped past the end of these by their lead bytes alone.
+        const juce::String closing ("<PARAMS><PARAM id=\"level\" value=\"10\"/></PA");
+        juce::MemoryBlock leads (withHeader (0x21324356, 80, closing));
+        for (int i = 0; i < 30; ++i)
+            leads.append ("\xc0", 1);
+        leads.append ("RAMS>", 5);
+        cases.push_back ({ "bytes that start no character", leads });
+        juce::MemoryBlock overlong (withHeader (0x21324356, 45, "<PARAMS><PARAM id=\"level\" value=\"10\"/>"));
+        overlong.append ("\xc0\x80</PARAMS>", 11);
+        cases.push_back ({ "an overlong zero", overlong });
+        const auto accented = juce::String::fromUTF8 ("<PARAMS name=\"\xc3\xa9");
+        cases.push_back ({ "a character cut by the length", withHeader (0x21324356, 15, accented) });
 
         for (auto& c : cases)
         {

@@ -361,6 +361,12 @@ namespace
                            text ("<!DOCTYPE PARAMS [<!ENTITY v SYSTEM \"" + elsewhere.getFullPathName()
                                  + "\">]><PARAMS><PARAM id=\"level\" value=\"&v;\"/></PARAMS>") });
         cases.push_back ({ "text that is not UTF-8", juce::MemoryBlock ("<PARAMS><PARAM id=\"level\" value=\"10\"/>\xce", 39) });
+        auto leads = text ("<PARAMS><PARAM id=\"level\" value=\"10\"/></PA");
+        for (int i = 0; i < 30; ++i)
+            leads.append ("\xc0", 1);
+        leads.append ("RAMS>", 5);
+        cases.push_back ({ "bytes that start no character", leads });
+        cases.push_back ({ "an overlong zero", juce::MemoryBlock ("<PARAMS><PARAM id=\"level\" value=\"10\"/>\xc0\x80</PARAMS>", 48) });
         cases.push_back ({ "larger than a preset can be",
                            text ("<PARAMS><PARAM id=\"level\" value=\"10\"/><!--"
                                  + juce::String::repeatedString (" ", (int) ambient::maxPresetFileBytes) + "--></PARAMS>") });

@@ -1,5 +1,6 @@
 #include "tools/render/RenderOptions.h"
 #include "engine/SourceId.h"
+#include "framework/Utf8.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,36 +15,6 @@ namespace
     juce::String plain (double v)
     {
         return v == std::floor (v) ? juce::String ((juce::int64) v) : juce::String (v);
-    }
-
-    /** Whether zero-terminated bytes are UTF-8 as Unicode defines it. JUCE's conversion of
-        anything else can write past the text it makes: a stray byte of another encoding does,
-        and so does an overlong form (C0 80, a zero character in two bytes), which JUCE's own
-        validity test lets through. */
-    bool isWellFormedUtf8 (const char* text)
-    {
-        for (const auto* c = reinterpret_cast<const unsigned char*> (text); *c != 0;)
-        {
-            const auto lead = *c++;
-            if (lead < 0x80)
-                continue;
-
-            // The continuation bytes' range: the first one's depends on the lead byte.
-            const int more = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
-            const unsigned char low = lead == 0xe0 ? 0xa0 : (lead == 0xf0 ? 0x90 : 0x80);
-            const unsigned char high = lead == 0xed ? 0x9f : (lead == 0xf4 ? 0x8f : 0xbf);
-
-            if (lead < 0xc2 || lead > 0xf4 || *c < low || *c > high)
-                return false;
-
-            for (int i = 1; i < more; ++i)
-                if (c[i] < 0x80 || c[i] > 0xbf)
-                    return false;
-
-            c += more;
-        }
-
-        return true;
     }
 
     /** Walks the argument list; each option takes what it needs and reports the first problem. */
@@ -267,7 +238,7 @@ std::variant<juce::StringArray, UsageError> commandLineArguments (int argc, cons
 
     for (int i = 1; i < argc; ++i)
     {
-        if (! isWellFormedUtf8 (argv[i]))
+        if (! ambient::isWellFormedUtf8 (argv[i], std::strlen (argv[i])))
             return UsageError { "argument " + juce::String (i) + " is not UTF-8 text" };
 
         args.add (juce::String::fromUTF8 (argv[i]));
