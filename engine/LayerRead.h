@@ -55,9 +55,10 @@ namespace velunde::layers
             result = ((c3 * f + c2) * f + c1) * f + y0;
         }
 
-        /** cubicOf for the two channels of one set of positions, their steps alternating,
-            the longest chain first: the processor then works on both chains at once
-            instead of filling its queues with the one waiting on the other. */
+        /** cubicOf's very operations for the two channels of one set of positions, their
+            steps alternating, the longest chain first: the processor then works on both
+            chains at once instead of filling its queues with the one waiting on the other.
+            The reference tests hold every path that uses it to cubicOf bit for bit. */
         template <typename Value>
         [[gnu::always_inline]] static void cubicOfBoth (const Value (&a)[4], const Value (&b)[4], const Value& f,
                                                         Value& resultA, Value& resultB) noexcept
