@@ -38,7 +38,8 @@ void EllipseStroke::stroke (const juce::Image::BitmapData& pixels, juce::Point<f
                             float thickness, juce::Colour colour)
 {
     jassert (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == (int) sizeof (juce::PixelARGB));
-    if (colour.isTransparent() || ! (thickness > 0.0f) || pixels.pixelFormat != juce::Image::ARGB)
+    if (colour.isTransparent() || ! (thickness > 0.0f) || pixels.pixelFormat != juce::Image::ARGB
+        || ! std::isfinite (centre.x) || ! std::isfinite (centre.y))
         return;
 
     const auto half = 0.5f * thickness * perimeterRatio (juce::jmax (rx, 0.0f), juce::jmax (ry, 0.0f));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -112,13 +114,15 @@ TEST (EllipseStrokeKit, StrokesAreIndependentOfTheOnesBefore)
     }
 }
 
-TEST (EllipseStrokeKit, DrawsNothingTransparentOrWithoutThickness)
+TEST (EllipseStrokeKit, DrawsNothingTransparentWithoutThicknessOrWithoutAPlace)
 {
     const Ring nothing[] {
         { "transparent", { 60.0f, 40.0f }, 30.0f, 10.0f, 2.5f, juce::Colours::transparentWhite },
         { "zero thickness", { 60.0f, 40.0f }, 30.0f, 10.0f, 0.0f, white },
         { "negative thickness", { 60.0f, 40.0f }, 30.0f, 10.0f, -1.0f, white },
         { "entirely outside", { -40.0f, 40.0f }, 30.0f, 10.0f, 2.5f, white },
+        { "a centre that is not a number", { std::numeric_limits<float>::quiet_NaN(), 40.0f }, 30.0f, 10.0f, 2.5f, white },
+        { "radii that are not numbers", { 60.0f, 40.0f }, std::numeric_limits<float>::quiet_NaN(), 10.0f, 2.5f, white },
     };
     zt::EllipseStroke stroke;
     for (const auto& r : nothing)
