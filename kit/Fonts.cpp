@@ -1,9 +1,12 @@
 #include "kit/Fonts.h"
 
+#include "kit/MixedTypeface.h"
 #include "kit/Resources.h"
 #include "kit/SharedUntilShutdown.h"
+#include "kit/SystemFace.h"
 
 #include <array>
+#include <map>
 
 namespace zt
 {
@@ -35,11 +38,40 @@ namespace
         EmbeddedTypefaces()
         {
             for (size_t i = 0; i < faces.size(); ++i)
+            {
                 faces[i] = loadTypeface ((Face) i);
+                if (const auto resource = findResource (resourceNames[i]); faces[i] != nullptr)
+                    coverage[i] = GlyphCoverage (resource.data, resource.size);
+            }
+        }
+
+        /** Our face completed by an installed family, made once per pair. */
+        juce::Typeface::Ptr mixed (size_t face, const juce::String& family)
+        {
+            auto& made = mixedFaces[{ face, family }];
+            if (made == nullptr)
+                if (auto system = juce::Font (family, 1.0f, juce::Font::plain).getTypefacePtr())
+                    made = new MixedTypeface (faces[face], coverage[face], system);
+            return made;
         }
 
         std::array<juce::Typeface::Ptr, resourceNames.size()> faces;
+        std::array<GlyphCoverage, resourceNames.size()> coverage;
+        std::map<std::pair<size_t, juce::String>, juce::Typeface::Ptr> mixedFaces;
     };
+
+    /** The installed family for characters our faces lack, asked of the system once per set. */
+    juce::String familyFor (const juce::String& text)
+    {
+        static std::map<juce::String, juce::String> families;
+        if (families.size() > 512)
+            families.clear();
+
+        const auto known = families.find (text);
+        if (known != families.end())
+            return known->second;
+        return families[text] = systemFamilyFor (text);
+    }
 
     juce::Font fontOf (Face face, float height, int fallbackStyle)
     {
@@ -57,6 +89,38 @@ const char* resourceNameOf (Face face)
 juce::Typeface::Ptr getTypeface (Face face)
 {
     return sharedUntilShutdown<EmbeddedTypefaces>().faces[(size_t) face];
+}
+
+juce::Font fontToDraw (const juce::Font& font, const juce::String& text)
+{
+    auto& embedded = sharedUntilShutdown<EmbeddedTypefaces>();
+    const auto typeface = font.getTypefacePtr();
+
+    for (size_t i = 0; i < embedded.faces.size(); ++i)
+    {
+        if (embedded.faces[i] == nullptr || embedded.faces[i] != typeface)
+            continue;
+
+        const auto& coverage = embedded.coverage[i];
+        if (coverage.coversAll (text))
+            return font;
+
+        juce::String lacking;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c >= 0x20 && ! coverage.covers (c) && ! lacking.containsChar (c))
+                lacking += juce::String::charToString (c);
+
+        const auto family = familyFor (lacking);
+        auto mixed = family.isNotEmpty() ? embedded.mixed (i, family) : nullptr;
+        if (mixed == nullptr)
+            return font;
+
+        return juce::Font (mixed).withHeight (font.getHeight())
+            .withExtraKerningFactor (font.getExtraKerningFactor())
+            .withHorizontalScale (font.getHorizontalScale());
+    }
+
+    return font;
 }
 
 juce::Font uiFont (float height)        { return fontOf (Face::archivoRegular, height, juce::Font::plain); }
