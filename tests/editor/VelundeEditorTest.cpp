@@ -153,8 +153,9 @@ TEST_F (Editor, SourceMenuWithAnEmptyLibraryStillOffersEverythingElse)
     ASSERT_EQ (lines.size(), 7u);
     EXPECT_EQ (lines[0].text, "Layer B source");
     EXPECT_TRUE (lines[0].header);
-    EXPECT_EQ (lines[1].text, "Library empty: add files to Documents/Lumetra Sounds/Library/Velunde");
+    EXPECT_EQ (lines[1].text, "Library empty: add files to " + library.get().getFullPathName()) << "the folder as the system writes it";
     EXPECT_FALSE (lines[1].enabled);
+    EXPECT_FALSE (lines[1].text.containsChar (juce::File::getSeparatorChar() == '\\' ? '/' : '\\')) << "one kind of separator, the system's";
     EXPECT_EQ (lines[2].text, "Built-in");
     EXPECT_TRUE (lines[2].submenu);
     const juce::StringArray tail { "Load file...", "Empty", "Open library folder", "Rescan library" };
