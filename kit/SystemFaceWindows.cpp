@@ -6,8 +6,8 @@ namespace zt
 juce::String systemFamilyFor (const juce::String& text)
 {
     // Windows' own interface faces, Latin first, then the ones for the scripts Segoe UI
-    // leaves out. A face whose glyph for a character is glyph 0 (the missing-glyph box)
-    // lacks it.
+    // leaves out. A face lacks a character when it gives it glyph 0 (the missing-glyph box)
+    // or GDI's mark of a glyph that does not exist.
     static const char* const faces[] { "Segoe UI", "Microsoft YaHei UI", "Yu Gothic UI", "Malgun Gothic",
                                        "Microsoft JhengHei UI", "Nirmala UI", "Leelawadee UI", "Ebrima",
                                        "Segoe UI Historic", "Segoe UI Symbol", "Segoe UI Emoji" };
@@ -22,7 +22,7 @@ juce::String systemFamilyFor (const juce::String& text)
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
         typeface->getGlyphPositions (text, glyphs, offsets);
-        if (! glyphs.isEmpty() && ! glyphs.contains (0))
+        if (! glyphs.isEmpty() && ! glyphs.contains (0) && ! glyphs.contains (0xffff))
             return face;
     }
 

@@ -79,7 +79,8 @@ StandaloneWindow::~StandaloneWindow()
             props->setValue (widthSetting, e->getWidth());
             props->setValue (heightSetting, e->getHeight());
         }
-        if (screenLimit != nullptr)
+        // After the options menu's reset the editor is a new one, with its own limit.
+        if (screenLimit != nullptr && e->getConstrainer() == screenLimit.get())
             e->setConstrainer (editorsOwnLimit);
     }
 }
