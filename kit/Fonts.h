@@ -29,7 +29,7 @@ const char* resourceNameOf (Face face);
 /** The font to draw the text with: the given one when its embedded face has every glyph of
     the text; otherwise that face completed, for the characters it lacks, by an installed face
     that has them (a file named 雨.wav, a preset named with Ω), so that names in any script are
-    drawn, never as boxes, and our face still draws all it can. */
+    drawn, never as boxes, and our face still draws all it can. Message thread only. */
 juce::Font fontToDraw (const juce::Font& font, const juce::String& text);
 
 juce::Font uiFont (float height);
