@@ -91,10 +91,11 @@ void GlyphCoverage::readFormat4 (const juce::uint8* table, size_t size)
             continue;
         }
 
+        const auto at = (size_t) (rangeOffsets - table) + 2 * i + u16 (rangeOffsets + 2 * i);
         for (auto c = first; c <= last; ++c)
         {
-            const auto* glyph = rangeOffsets + 2 * i + u16 (rangeOffsets + 2 * i) + 2 * (c - first);
-            if (glyph + 2 <= table + size && u16 (glyph) != 0)
+            const auto glyph = at + 2 * (size_t) (c - first);
+            if (glyph + 2 <= size && u16 (table + glyph) != 0)
                 ranges.emplace_back (c, c);
         }
     }

@@ -36,6 +36,14 @@ TEST (FallbackFace, OurFacesKnowWhichCharactersTheyHave)
     EXPECT_FALSE (coverage.covers (0x96e8));
     EXPECT_FALSE (coverage.coversAll (omega));
     EXPECT_TRUE (coverage.coversAll ("line\nbreak")) << "control characters are not drawn";
+
+    // A font cut short anywhere is read as far as it goes, never past its end.
+    for (size_t cut = 0; cut < resource.size; cut += resource.size / 97 + 1)
+    {
+        juce::HeapBlock<char> part (cut);
+        std::memcpy (part.get(), resource.data, cut);
+        EXPECT_FALSE (zt::GlyphCoverage (part.get(), cut).covers (0x96e8)) << cut;
+    }
 #else
     TAVRIN_CANNOT_RUN ("this build left some fonts out; the fallback test shows which");
 #endif
