@@ -120,18 +120,21 @@ void Lv2Instance::readControls() noexcept
 
         const auto value = *controls[i];
 
-        if (std::isnan (value) || ! (std::isnan (lastSeen[i]) || value < lastSeen[i] || value > lastSeen[i]))
+        const auto changed = ! (value >= lastSeen[i] && value <= lastSeen[i]);   // and before the first cycle
+
+        if (std::isnan (value) || ! (changed || adopt))
             continue;
 
         lastSeen[i] = value;
-
-        if (adopt)
-            continue;
-
         auto& p = *parameters[i];
         const auto normalised = p.convertTo0to1 (p.getNormalisableRange().snapToLegalValue (value));
-        p.setValue (normalised);
-        p.sendValueChangedMessageToListeners (normalised);
+        disagrees[i] = adopt && ! juce::approximatelyEqual (normalised, p.getValue());
+
+        if (! adopt)
+        {
+            p.setValue (normalised);
+            p.sendValueChangedMessageToListeners (normalised);
+        }
     }
 }
 

@@ -37,6 +37,10 @@ public:
     /** The parameter behind each control port, in port order. */
     juce::RangedAudioParameter& parameter (size_t index) const noexcept { return *parameters[index]; }
 
+    /** True while the host's port holds another value than the parameter, since a restore
+        that the port did not follow; the host learns the parameter's value from the UI. */
+    bool portDisagrees (size_t index) const noexcept { return disagrees[index]; }
+
 private:
     Lv2Instance (double sampleRate, int maxBlockSize, const LV2_URID_Map& map);
 
@@ -59,6 +63,7 @@ private:
     std::array<const float*, parameterCount> controls {};
     std::array<float, parameterCount> lastSeen {};
     std::atomic<bool> adoptPortValues { false };
+    std::array<std::atomic<bool>, parameterCount> disagrees {};
 
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;

@@ -9,10 +9,10 @@ Lv2Ui::Lv2Ui (Lv2Instance& instanceIn, Host hostIn, void* parentWindow, LV2UI_Wi
       host (hostIn),
       editor (instance.getProcessor().createEditorIfNeeded())
 {
-    // The host's ports may hold other values than a restored state gave the sound: the
-    // plug-in's values go to the host first, and the host's own arrive only after that.
-    for (auto& flag : unwritten)
-        flag = true;
+    // A port that a restore left behind takes the parameter's value from here, and the host's
+    // value for it counts only after that.
+    for (size_t i = 0; i < unwritten.size(); ++i)
+        unwritten[i] = instance.portDisagrees (i);
 
     setOpaque (true);
     setSize (editor->getWidth(), editor->getHeight());
@@ -53,6 +53,8 @@ void Lv2Ui::portEvent (uint32_t port, uint32_t size, uint32_t format, const void
 
     if (! juce::approximatelyEqual (normalised, p.getValue()))
     {
+        // The editor's controls follow at once, and may set the value again as their own.
+        const juce::ScopedValueSetter<int> setting (portBeingSet, (int) index);
         p.setValue (normalised);
         p.sendValueChangedMessageToListeners (normalised);
     }
@@ -81,7 +83,7 @@ void Lv2Ui::audioProcessorParameterChanged (juce::AudioProcessor*, int processor
 {
     const auto index = tableIndexOf (processorIndex);
 
-    if (index < 0)
+    if (index < 0 || index == portBeingSet)
         return;
 
     // The host hears of a change on its UI thread only: one from elsewhere (a restore on the
@@ -96,7 +98,7 @@ void Lv2Ui::touch (int processorIndex, bool grabbed)
 {
     const auto index = tableIndexOf (processorIndex);
 
-    if (host.touch != nullptr && index >= 0 && juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (host.touch != nullptr && index >= 0 && index != portBeingSet && juce::MessageManager::getInstance()->isThisTheMessageThread())
         host.touch->touch (host.touch->handle, Bundle::firstControlPort + (uint32_t) index, grabbed);
 }
 

@@ -60,6 +60,7 @@ public:
     }
 
     bool valid() const { return instance != nullptr; }
+    LilvInstance* handle() const { return instance; }
 
     uint32_t portIndex (const char* symbol) const
     {
