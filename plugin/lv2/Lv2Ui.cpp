@@ -114,8 +114,19 @@ int Lv2Ui::hostResized (int width, int height)
 
 void Lv2Ui::resized()
 {
+    // The editor keeps its proportions: it takes the largest size the host's window holds,
+    // in its middle (its constrainer would move it to keep it on the screen).
+    auto area = getLocalBounds();
+
+    if (const auto* constrainer = editor->getConstrainer(); constrainer != nullptr && constrainer->getFixedAspectRatio() > 0.0)
+    {
+        const auto ratio = constrainer->getFixedAspectRatio();
+        area = area.withSizeKeepingCentre (juce::jmin (area.getWidth(), juce::roundToInt (area.getHeight() * ratio)),
+                                           juce::jmin (area.getHeight(), juce::roundToInt (area.getWidth() / ratio)));
+    }
+
     const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
-    editor->setBoundsConstrained (getLocalBounds());
+    editor->setBounds (area);
 }
 
 void Lv2Ui::paint (juce::Graphics& g)
