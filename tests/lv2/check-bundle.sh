@@ -6,13 +6,8 @@
 set -euo pipefail
 bundle=$1 uri=$2
 
-for tool in lv2_validate sord_validate lv2info; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed (lv2-dev, sordi, lilv-utils)"
-        [ -n "${CI:-}" ] && exit 1
-        exit 77
-    fi
-done
+source "$(dirname "$0")/require-tools.sh"
+require "lv2-dev, sordi, lilv-utils" lv2_validate sord_validate lv2info
 
 # lv2_validate passes its arguments on unquoted, so the bundle goes to a folder without spaces.
 work=$(mktemp -d)

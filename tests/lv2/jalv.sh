@@ -5,13 +5,8 @@
 set -euo pipefail
 lv2_folder=$1 uri=$2
 
-for tool in jackd jack_wait jalv; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed (jackd2, jalv)"
-        [ -n "${CI:-}" ] && exit 1
-        exit 77
-    fi
-done
+source "$(dirname "$0")/require-tools.sh"
+require "jackd2, jalv" jackd jack_wait jalv
 
 work=$(mktemp -d)
 export JACK_DEFAULT_SERVER="tavrin-lv2-test-$$"
