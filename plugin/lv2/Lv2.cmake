@@ -19,6 +19,7 @@ file(MAKE_DIRECTORY ${lv2_headers})
 file(CREATE_LINK ${TAVRIN_LV2_INCLUDEDIR}/lv2 ${lv2_headers}/lv2 SYMBOLIC)
 
 set(lv2_sources
+    ${CMAKE_SOURCE_DIR}/plugin/lv2/HostValue.cpp
     ${CMAKE_SOURCE_DIR}/plugin/lv2/Lv2Entry.cpp
     ${CMAKE_SOURCE_DIR}/plugin/lv2/Lv2Instance.cpp
     ${CMAKE_SOURCE_DIR}/plugin/lv2/Lv2MessageLoop.cpp

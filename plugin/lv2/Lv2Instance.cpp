@@ -1,6 +1,7 @@
 #include "plugin/lv2/Lv2Instance.h"
 #include "plugin/lv2/Lv2Bundle.h"
 #include "plugin/lv2/Lv2Features.h"
+#include "plugin/lv2/HostValue.h"
 
 // The LV2 headers' own loop macros bracket their declarations.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses")
@@ -131,10 +132,7 @@ void Lv2Instance::readControls() noexcept
         disagrees[i] = adopt && ! juce::approximatelyEqual (normalised, p.getValue());
 
         if (! adopt)
-        {
-            p.setValue (normalised);
-            p.sendValueChangedMessageToListeners (normalised);
-        }
+            HostValue::apply (p, normalised);
     }
 }
 

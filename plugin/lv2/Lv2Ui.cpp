@@ -1,5 +1,6 @@
 #include "plugin/lv2/Lv2Ui.h"
 #include "plugin/lv2/Lv2Bundle.h"
+#include "plugin/lv2/HostValue.h"
 
 namespace velunde::lv2
 {
@@ -53,10 +54,7 @@ void Lv2Ui::portEvent (uint32_t port, uint32_t size, uint32_t format, const void
 
     if (! juce::approximatelyEqual (normalised, p.getValue()))
     {
-        // The editor's controls follow at once, and may set the value again as their own.
-        const juce::ScopedValueSetter<int> setting (portBeingSet, (int) index);
-        p.setValue (normalised);
-        p.sendValueChangedMessageToListeners (normalised);
+        HostValue::apply (p, normalised);
     }
 }
 
@@ -83,7 +81,7 @@ void Lv2Ui::audioProcessorParameterChanged (juce::AudioProcessor*, int processor
 {
     const auto index = tableIndexOf (processorIndex);
 
-    if (index < 0 || index == portBeingSet)
+    if (index < 0 || HostValue::isBeingApplied())
         return;
 
     // The host hears of a change on its UI thread only: one from elsewhere (a restore on the
@@ -98,7 +96,7 @@ void Lv2Ui::touch (int processorIndex, bool grabbed)
 {
     const auto index = tableIndexOf (processorIndex);
 
-    if (host.touch != nullptr && index >= 0 && index != portBeingSet && juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (host.touch != nullptr && index >= 0 && ! HostValue::isBeingApplied() && juce::MessageManager::getInstance()->isThisTheMessageThread())
         host.touch->touch (host.touch->handle, Bundle::firstControlPort + (uint32_t) index, grabbed);
 }
 

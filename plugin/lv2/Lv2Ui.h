@@ -55,7 +55,6 @@ private:
     std::array<std::atomic<bool>, parameterCount> unwritten {};
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool hostIsResizing = false;
-    int portBeingSet = -1;   // the table index of a port the host is setting, not to be echoed
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Ui)
 };

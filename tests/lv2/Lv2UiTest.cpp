@@ -173,6 +173,13 @@ TEST (Lv2Ui, EditorInTheHostWindowKeepsTheHostPortsInStep)
     EXPECT_NEAR (saved (instance, "cutoff"), 500.0, 1.0e-3);
     EXPECT_TRUE (ui.record.writes.empty()) << "the host's own value is not written back to it";
 
+    // Automation the audio thread applies is the host's too: not echoed either, or a host in
+    // touch mode would record it as the user's.
+    instance.control ("reso") = 55.0f;
+    ui.runFor (300);
+    EXPECT_NEAR (saved (instance, "reso"), 55.0, 1.0e-3);
+    EXPECT_TRUE (ui.record.writes.empty()) << "automation is not written back to the host";
+
     // A knob dragged up with the mouse: Abyss Amount, in the Abyss panel's first column.
     const auto abyss = instance.portIndex ("abyss");
     const auto knob = ui.onScreen ((int) std::lround (width * 0.0906), (int) std::lround (height * 0.537));
