@@ -184,7 +184,8 @@ juce::String Lv2Description::ui() const
     text << uri (Bundle::uiUri()) << "\n"
             "\ta ui:X11UI ;\n"
             "\tlv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-            "\tlv2:optionalFeature ui:resize , ui:touch ;\n"
+            "\tlv2:optionalFeature ui:resize , ui:touch , opts:options , urid:map ;\n"
+            "\topts:supportedOption ui:scaleFactor ;\n"
             "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
     return text;
 }

@@ -3,7 +3,9 @@
 #include "plugin/lv2/Lv2Instance.h"
 #include "plugin/lv2/Lv2Ui.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 
 namespace velunde::lv2
 {
@@ -37,6 +39,25 @@ namespace
         return std::strcmp (uri, LV2_UI__resize) == 0 ? &resize : nullptr;
     }
 
+    /** The host's scale for its UIs (on a high-resolution screen), 1 when it names none. */
+    float scaleFactor (const LV2_Feature* const* features)
+    {
+        const auto* map = featureData<const LV2_URID_Map*> (features, LV2_URID__map);
+        const auto* option = featureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+
+        if (map == nullptr)
+            return 1.0f;
+
+        const auto key = map->map (map->handle, LV2_UI__scaleFactor);
+        const auto floatType = map->map (map->handle, LV2_ATOM__Float);
+
+        for (; option != nullptr && option->key != 0; ++option)
+            if (option->key == key && option->type == floatType && option->size == sizeof (float) && option->value != nullptr)
+                return juce::jlimit (0.5f, 4.0f, juce::readUnaligned<float> (option->value));
+
+        return 1.0f;
+    }
+
     LV2UI_Handle instantiateUi (LV2UI_Write_Function write, LV2UI_Controller controller,
                                 LV2UI_Widget* widget, const LV2_Feature* const* features)
     {
@@ -49,7 +70,7 @@ namespace
             return nullptr;
 
         const Lv2Ui::Host host { write, controller, featureData<const LV2UI_Resize*> (features, LV2_UI__resize),
-                                 featureData<const LV2UI_Touch*> (features, LV2_UI__touch) };
+                                 featureData<const LV2UI_Touch*> (features, LV2_UI__touch), scaleFactor (features) };
         return new Lv2Ui (*instance, host, parent, widget);
     }
 }

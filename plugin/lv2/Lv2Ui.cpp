@@ -16,7 +16,8 @@ Lv2Ui::Lv2Ui (Lv2Instance& instanceIn, Host hostIn, void* parentWindow, LV2UI_Wi
         unwritten[i] = instance.portDisagrees (i);
 
     setOpaque (true);
-    setSize (editor->getWidth(), editor->getHeight());
+    editor->setScaleFactor (host.scale);
+    setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
     addAndMakeVisible (*editor);
     addToDesktop (0, parentWindow);
     editor->addComponentListener (this);
@@ -124,7 +125,7 @@ void Lv2Ui::resized()
     }
 
     const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
-    editor->setBounds (area);
+    editor->setBounds (area.toFloat().transformedBy (editor->getTransform().inverted()).toNearestInt());
 }
 
 void Lv2Ui::paint (juce::Graphics& g)
@@ -140,7 +141,7 @@ void Lv2Ui::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 
 void Lv2Ui::requestResize()
 {
-    setSize (editor->getWidth(), editor->getHeight());
+    setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
 
     if (host.resize != nullptr)
         host.resize->ui_resize (host.resize->handle, getWidth(), getHeight());

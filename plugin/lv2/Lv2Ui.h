@@ -25,6 +25,7 @@ public:
         LV2UI_Controller controller;
         const LV2UI_Resize* resize;     // null when the host sizes its window itself
         const LV2UI_Touch* touch;       // null when the host has no gestures
+        float scale;                    // the host's ui:scaleFactor
     };
 
     Lv2Ui (Lv2Instance& instance, Host host, void* parentWindow, LV2UI_Widget* widget);

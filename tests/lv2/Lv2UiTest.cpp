@@ -33,8 +33,9 @@ namespace
     class EmbeddedUi
     {
     public:
-        EmbeddedUi (Lv2World& world, const LilvPlugin* plugin, Lv2TestInstance& instance, LilvInstance* handle)
-            : display (XOpenDisplay (nullptr))
+        /** A scale of 0 offers the UI no ui:scaleFactor. */
+        EmbeddedUi (Lv2World& world, const LilvPlugin* plugin, Lv2TestInstance& instance, LilvInstance* handle, float scale = 0.0f)
+            : display (XOpenDisplay (nullptr)), scaleFactor (scale)
         {
             record.instance = &instance;
             for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
@@ -61,7 +62,10 @@ namespace
 
             instanceAccess = { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (handle) };
             parentFeature = { LV2_UI__parent, reinterpret_cast<void*> (parent) };
-            const LV2_Feature* features[] { &world.features()[0][0], &instanceAccess, &parentFeature, &resizeFeature, &touchFeature, nullptr };
+            uiOptions[0] = { LV2_OPTIONS_INSTANCE, 0, world.map (LV2_UI__scaleFactor), sizeof (float), world.map (LV2_ATOM__Float), &scaleFactor };
+            const LV2_Feature options { LV2_OPTIONS__options, uiOptions };
+            const LV2_Feature* features[] { &world.features()[0][0], &instanceAccess, &parentFeature, &resizeFeature, &touchFeature,
+                                            scale > 0.0f ? &options : nullptr, nullptr };
             handleUi = descriptor->instantiate (descriptor, TAVRIN_LV2_URI, "", write, &record, &widget, features);
             idleInterface = handleUi != nullptr ? static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface)) : nullptr;
         }
@@ -114,6 +118,8 @@ namespace
         }
 
         Display* display;
+        float scaleFactor;
+        LV2_Options_Option uiOptions[2] {};
         ::Window parent {};
         void* library = nullptr;
         const LV2UI_Descriptor* descriptor = nullptr;
@@ -228,4 +234,28 @@ TEST (Lv2Ui, OpeningAfterARestoreTellsTheHostTheRestoredValues)
         EXPECT_NEAR (instance.control (id), plain, std::abs (plain) * 1.0e-4 + 1.0e-4) << id << " on the host's port";
         EXPECT_NEAR (saved (instance, id), plain, std::abs (plain) * 1.0e-5 + 1.0e-5) << id << " in the sound";
     }
+}
+
+TEST (Lv2Ui, TakesTheHostsScaleFactor)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        TAVRIN_CANNOT_RUN ("no display to embed the UI in");
+    }
+
+    const auto* plugin = world().plugin (TAVRIN_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    std::pair<int, int> sizes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Lv2TestInstance instance (world(), plugin);
+        ASSERT_TRUE (instance.valid());
+        EmbeddedUi ui (world(), plugin, instance, instance.handle(), i == 0 ? 0.0f : 1.5f);
+        ASSERT_TRUE (ui.valid());
+        ui.runFor (300);
+        ASSERT_FALSE (ui.record.sizes.empty());
+        sizes[i] = ui.record.sizes.back();
+    }
+    EXPECT_NEAR (sizes[1].first, sizes[0].first * 1.5, 2.0) << "a screen at 150 % gets an editor at 150 %";
+    EXPECT_NEAR (sizes[1].second, sizes[0].second * 1.5, 2.0);
 }
