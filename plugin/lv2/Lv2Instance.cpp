@@ -148,22 +148,26 @@ void Lv2Instance::run (uint32_t numSamples) noexcept
         for (size_t c = 0; c < 2; ++c)
             channels[c] = outputs[c] != nullptr ? outputs[c] + start : scratch.getWritePointer ((int) c);
 
-        midi.clear();
-
-        if (midiInput != nullptr)
-        {
-            for (auto* event = lv2_atom_sequence_begin (&midiInput->body);
-                 ! lv2_atom_sequence_is_end (&midiInput->body, midiInput->atom.size, event);
-                 event = lv2_atom_sequence_next (event))
-            {
-                const auto frame = event->time.frames - (int64_t) start;
-
-                if (event->body.type == midiEventType && frame >= 0 && frame < (int64_t) length)
-                    midi.addEvent (LV2_ATOM_BODY_CONST (&event->body), (int) event->body.size, (int) frame);
-            }
-        }
-
+        readMidi (start, length);
         render (channels, length);
+    }
+}
+
+void Lv2Instance::readMidi (uint32_t start, uint32_t length) noexcept
+{
+    midi.clear();
+
+    if (midiInput == nullptr)
+        return;
+
+    for (auto* event = lv2_atom_sequence_begin (&midiInput->body);
+         ! lv2_atom_sequence_is_end (&midiInput->body, midiInput->atom.size, event);
+         event = lv2_atom_sequence_next (event))
+    {
+        const auto frame = event->time.frames - (int64_t) start;
+
+        if (event->body.type == midiEventType && frame >= 0 && frame < (int64_t) length)
+            midi.addEvent (LV2_ATOM_BODY_CONST (&event->body), (int) event->body.size, (int) frame);
     }
 }
 

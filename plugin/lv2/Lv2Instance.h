@@ -45,7 +45,7 @@ private:
     Lv2Instance (double sampleRate, int maxBlockSize, const LV2_URID_Map& map);
 
     void readControls() noexcept;
-    void readMidi (uint32_t numSamples) noexcept;
+    void readMidi (uint32_t start, uint32_t length) noexcept;
     void render (float* const* outputs, uint32_t numSamples) noexcept;
 
     // JUCE first, and its message thread: the processor's timers and loader results need one.

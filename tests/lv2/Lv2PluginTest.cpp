@@ -133,7 +133,9 @@ TEST_F (Lv2Plugin, EveryParameterIsAControlPortWithItsRangeUnitAndScale)
         EXPECT_FLOAT_EQ (minimum[index], spec.min);
         EXPECT_FLOAT_EQ (maximum[index], spec.max);
         EXPECT_FLOAT_EQ (defaults[index], spec.defaultValue);
-        EXPECT_TRUE (lilv_port_is_a (plugin(), port, world().node (LV2_CORE__InputPort)));
+        LilvNode* input = world().node (LV2_CORE__InputPort);
+        EXPECT_TRUE (lilv_port_is_a (plugin(), port, input));
+        lilv_node_free (input);
 
         LilvNode* unit = portValue (port, LV2_UNITS__unit);
         const auto expected = units.find (spec.unit);
