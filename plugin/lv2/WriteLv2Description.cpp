@@ -3,6 +3,7 @@
 #include "plugin/lv2/Lv2Description.h"
 #include "engine/VelundeProcessor.h"
 
+#include <algorithm>
 #include <iostream>
 
 int main (int argc, char** argv)
@@ -24,6 +25,12 @@ int main (int argc, char** argv)
         { "ui.ttl", description.ui() },
         { "presets.ttl", description.presets() },
     };
+
+    // A bundle folder kept from an earlier build may hold descriptions this build no longer
+    // writes (JUCE's wrapper wrote dsp.ttl); a host would read them too, and find every port twice.
+    for (const auto& old : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        if (std::none_of (std::begin (files), std::end (files), [&] (const auto& f) { return old.getFileName() == f.first; }))
+            old.deleteFile();
 
     for (const auto& [name, text] : files)
     {
