@@ -1,5 +1,6 @@
 #include "editor/StandaloneKeyboard.h"
 
+#include "editor/KeyboardHeight.h"
 #include "kit/Palette.h"
 
 namespace velunde
@@ -7,8 +8,7 @@ namespace velunde
 
 namespace
 {
-    // At the design width (872) the keyboard is 64 pixels high; its 43 white keys fill the width.
-    constexpr double heightPerWidth = 64.0 / 872.0;
+    // Its 43 white keys fill the width.
     constexpr int whiteKeys = 43;
 }
 
@@ -32,7 +32,7 @@ StandaloneKeyboard::StandaloneKeyboard (juce::MidiKeyboardState& state)
 
 int StandaloneKeyboard::heightFor (int editorWidth)
 {
-    return juce::roundToInt (editorWidth * heightPerWidth);
+    return standaloneKeyboardHeight (editorWidth);
 }
 
 void StandaloneKeyboard::resized()
