@@ -22,6 +22,7 @@
 //                           instance (aim: at most 1 ms; bench/hosted measures the whole).
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
+#include "FullLoadPlaying.h"
 #include "engine/Abyss.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
@@ -102,12 +103,8 @@ namespace
             setPlain (*processor, "mix", 100.0f);
             setPlain (*processor, "abyss", 100.0f);
 
-            for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
-
-            // Two seconds: past the default envelope's attack and decay (1.52 s), so every
-            // instance plays at its sustain level, whatever share of the run it gets.
-            for (int b = 0; b < 2 * (int) sampleRate / samplesPerBlock; ++b)
+            fullload::addChord (midi, velunde::VelundeProcessor::numVoices);
+            for (int b = 0; b < fullload::warmUpBlocks (sampleRate, samplesPerBlock); ++b)
                 render();
         }
 
@@ -410,11 +407,7 @@ static void BM_Destroy (benchmark::State& state)
         seconds.push_back (took);
     }
 
-    std::sort (seconds.begin(), seconds.end());
-    const auto median = seconds[seconds.size() / 2];
-    state.counters["median_ms"] = median * 1000.0;
-    state.counters["worst_ms"] = seconds.back() * 1000.0;
-    state.counters["x_target"] = 0.001 / std::max (median, 1.0e-12);
+    fullload::reportMilliseconds (state, std::move (seconds), 0.001);
 }
 
 // Construction comes first, so that its "first" really is the first in a plain run.

@@ -10,6 +10,8 @@
 // TAVRIN_BENCH_BUNDLE in the environment loads another bundle in place of the built one, so
 // that a build before a change and one after can be run in turn by the same host.
 
+#include "../FullLoadPlaying.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,8 +47,7 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
     }
 
-    /** An instance at full load: its notes held for two seconds, past the default envelope's
-        attack and decay, so that every block after plays at the sustain level. */
+    /** An instance at full load, its notes held long enough to be at their sustain level. */
     struct HostedLoad
     {
         HostedLoad (juce::VST3PluginFormat& format, double sampleRate, int samplesPerBlock)
@@ -65,10 +66,8 @@ namespace
             for (const auto* name : { "Abyss Size", "Abyss Mix", "Abyss Amount" })
                 setPlain (*instance, name, 1.0f);
 
-            for (int v = 0; v < notes; ++v)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
-
-            for (int b = 0; b < 2 * (int) sampleRate / samplesPerBlock; ++b)
+            fullload::addChord (midi, notes);
+            for (int b = 0; b < fullload::warmUpBlocks (sampleRate, samplesPerBlock); ++b)
                 render();
         }
 
@@ -144,10 +143,7 @@ static void BM_HostedDestroy (benchmark::State& state)
         seconds.push_back (took);
     }
 
-    std::sort (seconds.begin(), seconds.end());
-    state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
-    state.counters["worst_ms"] = seconds.back() * 1000.0;
-    state.counters["x_target"] = 0.001 / std::max (seconds[seconds.size() / 2], 1.0e-12);
+    fullload::reportMilliseconds (state, std::move (seconds), 0.001);
 }
 
 BENCHMARK (BM_HostedFullLoad)->Name ("Hosted/FullLoad")->ArgNames ({ "rate", "block" })
