@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/KnobPainter.h"
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 
@@ -167,7 +168,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool i
         g.strokePath (arrow, juce::PathStrokeType (1.25f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    if (box.hasKeyboardFocus (true))
+    if (showsFocusRing (box))
     {
         g.setColour (accent);
         g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, r, 1.2f);
