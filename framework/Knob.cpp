@@ -7,6 +7,8 @@
 #include "kit/KnobText.h"
 #include "kit/Palette.h"
 
+#include <functional>
+
 namespace ambient
 {
 
@@ -84,6 +86,9 @@ Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::Strin
 Knob::~Knob()
 {
     stopTimer();
+    if (valueEditor != nullptr)
+        valueEditor->onFocusLost = nullptr;
+    valueEditor.reset();
     slider.removeMouseListener (this);
     slider.removeListener (this);
     attachment.reset();
@@ -271,9 +276,11 @@ void Knob::hideValueEditor()
     if (valueEditor == nullptr)
         return;
 
-    // Deleted after its own callback has returned.
+    // Deleted after its own callback has returned; it calls back no more (its focus loss
+    // arrives later, as a message).
     auto closing = std::move (valueEditor);
-    closing->setVisible (false);
+    closing->onReturnKey = closing->onEscapeKey = closing->onFocusLost = nullptr;
+    removeChildComponent (closing.get());
     if (slider.isShowing())
         slider.grabKeyboardFocus();
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
@@ -333,7 +340,8 @@ bool Knob::stepByKey (const juce::KeyPress& key)
         return false;
 
     zt::noteKeyboardUse (slider);
-    setValueAsStep (*target);
+    if (! std::equal_to<double>() (*target, slider.getValue()))
+        setValueAsStep (*target);
     return true;
 }
 
