@@ -110,12 +110,12 @@ void Knob::resized()
 
     if (styled)
     {
-        const auto u = metrics.cellWidth > 0.0f ? w / metrics.cellWidth : 1.0f;
+        const auto u = unit();
         const auto d = u * metrics.diameter;
         slider.setBounds (juce::Rectangle<float> ((w - d) / 2.0f, u * metrics.knobTop, d, d).toNearestInt());
         label.setBounds (juce::Rectangle<float> (0.0f, u * metrics.nameTop, w, u * metrics.nameHeight).toNearestInt());
         if (valueEditor != nullptr)
-            valueEditor->setBounds (valueArea().toNearestInt());
+            valueEditor->setBounds (zt::editingPillArea (valueArea(), unit()).toNearestInt());
         return;
     }
 
@@ -137,7 +137,7 @@ void Knob::paint (juce::Graphics& g)
         return;
 
     const auto w = (float) getWidth();
-    const auto u = metrics.cellWidth > 0.0f ? w / metrics.cellWidth : 1.0f;
+    const auto u = unit();
     const juce::Rectangle<float> captionBox { 0.0f, u * metrics.nameTop, w, u * metrics.nameHeight };
 
     if (metrics.valueHeight <= 0.0f || (metrics.valueTop + metrics.valueHeight) * u - 0.5f > (float) getHeight())
@@ -152,6 +152,12 @@ void Knob::paint (juce::Graphics& g)
     g.setFont (nameFont (displayName, fontHeight, w - 2.0f));
     g.setColour (enabled ? zt::palette::sand : zt::palette::dim);
     g.drawText (displayName, captionBox.withSizeKeepingCentre (w, boxHeight), juce::Justification::centred, false);
+
+    if (valueEditor != nullptr)
+    {
+        zt::drawEditingPill (g, valueArea(), u, valueRefused);
+        return;
+    }
 
     const auto showVary = slider.isEditingVary() || (slider.isMouseOverOrDragging() && altShowsVary());
     const auto text = showVary ? slider.getVaryText() : slider.getTextFromValue (slider.getValue());
@@ -209,12 +215,17 @@ void Knob::mouseExit (const juce::MouseEvent&)  { updateCaption(); }
 void Knob::mouseUp (const juce::MouseEvent&)    { updateCaption(); }
 void Knob::modifierKeysChanged (const juce::ModifierKeys&) { updateCaption(); }
 
+float Knob::unit() const
+{
+    return styled && metrics.cellWidth > 0.0f ? (float) getWidth() / metrics.cellWidth : 1.0f;
+}
+
 juce::Rectangle<float> Knob::valueArea() const
 {
     const auto w = (float) getWidth();
     if (! styled)
         return label.getBounds().toFloat();
-    const auto u = metrics.cellWidth > 0.0f ? w / metrics.cellWidth : 1.0f;
+    const auto u = unit();
     const auto shown = metrics.valueHeight > 0.0f && (metrics.valueTop + metrics.valueHeight) * u - 0.5f <= (float) getHeight();
     return shown ? juce::Rectangle<float> { 0.0f, u * metrics.valueTop, w, u * metrics.valueHeight }
                  : juce::Rectangle<float> { 0.0f, u * metrics.nameTop, w, u * metrics.nameHeight };
@@ -232,12 +243,17 @@ void Knob::showValueEditor()
         return;
 
     valueEditor = std::make_unique<juce::TextEditor> ("value");
+    valueRefused = false;
     auto& editor = *valueEditor;
-    const auto u = styled && metrics.cellWidth > 0.0f ? (float) getWidth() / metrics.cellWidth : 1.0f;
+    const auto u = unit();
+    // The knob paints the pill; the field inside it shows only the text and the caret.
     editor.setFont (zt::monoFont (juce::jmax (11.0f * u, 10.0f), true));
     editor.setJustification (juce::Justification::centred);
-    editor.setIndents (juce::roundToInt (2.0f * u), 0);
+    editor.setIndents (juce::roundToInt (6.0f * u), 0);
     editor.setBorder ({});
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId })
+        editor.setColour (id, juce::Colours::transparentBlack);
     editor.setSelectAllWhenFocused (true);
     editor.setTitle (displayName);
     zt::setHelp (editor, displayName, "Type a value in " + parameter->getName (32).toLowerCase()
@@ -246,8 +262,9 @@ void Knob::showValueEditor()
     editor.onReturnKey = [this] { commitValueEditor(); };
     editor.onEscapeKey = [this] { hideValueEditor(); };
     editor.onFocusLost = [this] { hideValueEditor(); };
-    editor.setBounds (valueArea().toNearestInt());
+    editor.setBounds (zt::editingPillArea (valueArea(), u).toNearestInt());
     addAndMakeVisible (editor);
+    repaint();
     editor.grabKeyboardFocus();
     editor.selectAll();
 }
@@ -261,8 +278,9 @@ bool Knob::commitValueEditor()
     if (! typed.plain.has_value())
     {
         zt::setHelp (*valueEditor, displayName, typed.problem);
-        valueEditor->setColour (juce::TextEditor::focusedOutlineColourId, zt::palette::accentDeep);
+        valueRefused = true;
         valueEditor->selectAll();
+        repaint();
         return false;
     }
 
@@ -276,12 +294,15 @@ void Knob::hideValueEditor()
     if (valueEditor == nullptr)
         return;
 
+    // The keys go back to the knob, unless the field closes because they went elsewhere.
+    const auto refocus = valueEditor->hasKeyboardFocus (true);
+
     // Deleted after its own callback has returned; it calls back no more (its focus loss
     // arrives later, as a message).
     auto closing = std::move (valueEditor);
     closing->onReturnKey = closing->onEscapeKey = closing->onFocusLost = nullptr;
     removeChildComponent (closing.get());
-    if (slider.isShowing())
+    if (refocus && slider.isShowing())
         slider.grabKeyboardFocus();
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
     repaint();

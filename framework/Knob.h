@@ -66,6 +66,7 @@ private:
     bool stepByKey (const juce::KeyPress&);
     void updateCaption();
     juce::Rectangle<float> valueArea() const;
+    float unit() const;
     bool altShowsVary() const;
 
     BaseProcessor& processor;
@@ -76,6 +77,7 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
     std::unique_ptr<juce::TextEditor> valueEditor;
+    bool valueRefused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
