@@ -85,10 +85,18 @@ bool EditorBase::keyPressed (const juce::KeyPress& key)
     }
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto presses = key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey;
     if (key == juce::KeyPress::spaceKey)
         if (auto* button = dynamic_cast<juce::Button*> (focused); button != nullptr && isParentOf (button))
         {
             button->triggerClick();
+            return true;
+        }
+    if (presses)
+        if (auto* label = dynamic_cast<juce::Label*> (focused); label != nullptr && isParentOf (label)
+                                                                 && label->isEditableOnDoubleClick())
+        {
+            label->showEditor();
             return true;
         }
 

@@ -200,6 +200,14 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
     }
 
+    // An editable label takes the focus by Tab; it shows it as the buttons do.
+    if (showsFocusRing (label))
+    {
+        const auto h = (float) label.getHeight();
+        g.setColour (accent);
+        g.drawRoundedRectangle (label.getLocalBounds().toFloat().reduced (0.6f), 0.3f * h, 1.2f);
+    }
+
     if (isInsideSlider (label))
     {
         const auto font = monoFont (getLabelFont (label).getHeight());

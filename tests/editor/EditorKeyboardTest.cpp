@@ -212,6 +212,26 @@ TEST_F (Keyboard, TabGoesSectionBySectionAsTheLayoutPlacesThem)
     EXPECT_EQ (positionOf (&editor->helpBar), (std::ptrdiff_t) order.size()) << "the help bar takes no focus";
 }
 
+TEST_F (Keyboard, SpacePressesTheFocusedButtonAndReturnOpensTheAmountsField)
+{
+    editor->presetBar.next.grabKeyboardFocus();
+    ASSERT_TRUE (editor->presetBar.next.hasKeyboardFocus (false));
+    EXPECT_TRUE (editor->keyPressed (press (juce::KeyPress::spaceKey)));
+    pumpMessages (50);   // a button's click arrives as a message
+    EXPECT_EQ (processor.getPresetName(), processor.getProgramName (1));
+
+    auto& amount = editor->randomBar.amountLabel;
+    amount.grabKeyboardFocus();
+    ASSERT_TRUE (amount.hasKeyboardFocus (false));
+    EXPECT_TRUE (editor->keyPressed (press (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (amount.isBeingEdited());
+    amount.hideEditor (true);
+
+    editor->grabKeyboardFocus();
+    EXPECT_FALSE (editor->keyPressed (press (juce::KeyPress::returnKey))) << "Return on the editor itself does nothing";
+    EXPECT_EQ (processor.getPresetName(), processor.getProgramName (1));
+}
+
 TEST_F (Keyboard, ClicksLeaveButtonsWithoutTheFocusSoReturnCannotRepeatThem)
 {
     for (juce::Button* b : { static_cast<juce::Button*> (&editor->presetBar.previous), static_cast<juce::Button*> (&editor->presetBar.name),
