@@ -3,7 +3,6 @@
 #include "framework/Utf8.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace tavrin
