@@ -71,6 +71,7 @@ private:
     void timerCallback() override;
     juce::String markedName (int layer) const;
     void createKnobs();
+    std::vector<juce::Component*> focusOrder();
     void installSourceBarCallbacks();
     void sourceAction (const juce::String& id);
     void showMenu();

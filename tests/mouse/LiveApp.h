@@ -47,6 +47,9 @@ public:
 
     bool isRunning() const { return app.isRunning(); }
 
+    /** The home folder the application runs with (its documents and settings are below it). */
+    juce::File homeFolder() const { return home.get(); }
+
 private:
     bool launch (bool measureFrame);
 
