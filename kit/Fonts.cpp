@@ -32,6 +32,19 @@ namespace
         return typeface;
     }
 
+    /** The installed family for characters our faces lack, asked of the system once per character. */
+    juce::String familyFor (const juce::String& text)
+    {
+        static std::map<juce::String, juce::String> families;
+        if (families.size() > 512)
+            families.clear();
+
+        const auto known = families.find (text);
+        if (known != families.end())
+            return known->second;
+        return families[text] = systemFamilyFor (text);
+    }
+
     /** Every cut, loaded once. */
     struct EmbeddedTypefaces
     {
@@ -45,33 +58,24 @@ namespace
             }
         }
 
-        /** Our face completed by an installed family, made once per pair. */
-        juce::Typeface::Ptr mixed (size_t face, const juce::String& family)
+        /** Our face completed by installed ones, made once. */
+        juce::Typeface::Ptr mixed (size_t face)
         {
-            auto& made = mixedFaces[{ face, family }];
+            auto& made = mixedFaces[face];
             if (made == nullptr)
-                if (auto system = juce::Font (family, 1.0f, juce::Font::plain).getTypefacePtr())
-                    made = new MixedTypeface (faces[face], coverage[face], system);
+                made = new MixedTypeface (faces[face], coverage[face], [] (juce::juce_wchar c) -> juce::Typeface::Ptr
+                {
+                    const auto family = familyFor (juce::String::charToString (c));
+                    return family.isNotEmpty() ? juce::Font (family, 1.0f, juce::Font::plain).getTypefacePtr() : nullptr;
+                });
             return made;
         }
 
         std::array<juce::Typeface::Ptr, resourceNames.size()> faces;
         std::array<GlyphCoverage, resourceNames.size()> coverage;
-        std::map<std::pair<size_t, juce::String>, juce::Typeface::Ptr> mixedFaces;
+        std::array<juce::Typeface::Ptr, resourceNames.size()> mixedFaces;
     };
 
-    /** The installed family for characters our faces lack, asked of the system once per set. */
-    juce::String familyFor (const juce::String& text)
-    {
-        static std::map<juce::String, juce::String> families;
-        if (families.size() > 512)
-            families.clear();
-
-        const auto known = families.find (text);
-        if (known != families.end())
-            return known->second;
-        return families[text] = systemFamilyFor (text);
-    }
 
     juce::Font fontOf (Face face, float height, int fallbackStyle)
     {
@@ -105,17 +109,15 @@ juce::Font fontToDraw (const juce::Font& font, const juce::String& text)
         if (coverage.coversAll (text))
             return font;
 
-        juce::String lacking;
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-            if (const auto c = p.getAndAdvance(); c >= 0x20 && ! coverage.covers (c) && ! lacking.containsChar (c))
-                lacking += juce::String::charToString (c);
-
-        const auto family = familyFor (lacking);
-        auto mixed = family.isNotEmpty() ? embedded.mixed (i, family) : nullptr;
-        if (mixed == nullptr)
+        // Completed only when the system has a face for some character ours lacks.
+        bool anyFound = false;
+        for (auto p = text.getCharPointer(); ! p.isEmpty() && ! anyFound;)
+            if (const auto c = p.getAndAdvance(); c >= 0x20 && ! coverage.covers (c))
+                anyFound = familyFor (juce::String::charToString (c)).isNotEmpty();
+        if (! anyFound)
             return font;
 
-        return juce::Font (mixed).withHeight (font.getHeight())
+        return juce::Font (embedded.mixed (i)).withHeight (font.getHeight())
             .withExtraKerningFactor (font.getExtraKerningFactor())
             .withHorizontalScale (font.getHorizontalScale());
     }

@@ -3,16 +3,17 @@
 namespace zt
 {
 
-MixedTypeface::MixedTypeface (juce::Typeface::Ptr oursToUse, const GlyphCoverage& oursCovers, juce::Typeface::Ptr systemToUse)
-    : ours (std::move (oursToUse)), system (std::move (systemToUse)), coverage (oursCovers)
+MixedTypeface::MixedTypeface (juce::Typeface::Ptr oursToUse, const GlyphCoverage& oursCovers, FaceFor faceFor)
+    : ours (std::move (oursToUse)), coverage (oursCovers), systemFaceFor (std::move (faceFor))
 {
     // Our face's measures: a name keeps its height and baseline whatever script it is in.
-    setCharacteristics (ours->getName() + " + " + system->getName(), ours->getStyle(), ours->getAscent(), ' ');
+    setCharacteristics (ours->getName() + " completed", ours->getStyle(), ours->getAscent(), ' ');
 }
 
 bool MixedTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
-    auto& from = coverage.covers (character) ? *ours : *system;
+    auto system = coverage.covers (character) ? nullptr : systemFaceFor (character);
+    auto& from = system != nullptr ? *system : *ours;
 
     juce::Array<int> found;
     juce::Array<float> offsets;
