@@ -7,6 +7,7 @@
 #include "editor/VelundeEditor.h"
 #include "kit/Fonts.h"
 #include "kit/SystemFace.h"
+#include "../support/GlyphOutline.h"
 #include "../support/Requirements.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
@@ -33,17 +34,6 @@ juce::Button* buttonNamed (juce::Component& parent, const juce::String& text)
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
             return button;
     return nullptr;
-}
-
-/** The outline a font draws for one character. */
-juce::Path outlineOfFirst (const juce::Font& font, juce::juce_wchar character)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, juce::String::charToString (character), 0.0f, 0.0f);
-    juce::Path path;
-    if (glyphs.getNumGlyphs() > 0)
-        glyphs.getGlyph (0).createPath (path);
-    return path;
 }
 
 class OnScreen : public ::testing::Test
@@ -149,8 +139,8 @@ TEST_F (OnScreen, ANameInAScriptOurFacesLackIsDrawnInTheSaveDialog)
 
     field->setText (name);
     EXPECT_TRUE (waitUntil ([&] { return field->getFont().getTypefacePtr() != plain; })) << "completed for the name typed";
-    const auto drawn = outlineOfFirst (field->getFont(), 0x96e8);
-    EXPECT_NE (drawn.toString(), outlineOfFirst (field->getFont(), 0x10fffd).toString()) << "the glyph itself, not the missing-glyph box";
+    const auto drawn = outlineOf (field->getFont(), 0x96e8);
+    EXPECT_NE (drawn.toString(), outlineOf (field->getFont(), 0x10fffd).toString()) << "the glyph itself, not the missing-glyph box";
 
     buttonNamed (*alert, "Cancel")->triggerClick();
     EXPECT_TRUE (waitUntil ([] { return openAlertWindow() == nullptr; }));

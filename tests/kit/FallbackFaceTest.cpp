@@ -5,6 +5,7 @@
 #include "kit/GlyphCoverage.h"
 #include "kit/Resources.h"
 #include "kit/SystemFace.h"
+#include "../support/GlyphOutline.h"
 #include "../support/Requirements.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,7 @@ namespace
 const juce::String rain (juce::CharPointer_UTF8 ("\xe9\x9b\xa8.wav"));           // 雨.wav
 const juce::String omega (juce::CharPointer_UTF8 ("Dark \xce\xa9 Drone"));        // Dark Ω Drone
 
-/** The outline the font draws for one character. */
-juce::Path outlineOf (const juce::Font& font, juce::juce_wchar character)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, juce::String::charToString (character), 0.0f, 0.0f);
-    juce::Path path;
-    if (glyphs.getNumGlyphs() > 0)
-        glyphs.getGlyph (0).createPath (path);
-    return path;
-}
+using testing_support::outlineOf;
 
 TEST (FallbackFace, OurFacesKnowWhichCharactersTheyHave)
 {
