@@ -78,7 +78,7 @@ namespace
 
         for (auto _ : state)
         {
-            auto data = ambient::decodeSampleFile (file);
+            auto data = ambient::decodeSampleFile (file).data;
             if (data == nullptr || data->length() != (int) rate * seconds)
             {
                 state.SkipWithError ("decode failed");

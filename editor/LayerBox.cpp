@@ -52,7 +52,7 @@ void LayerBox::paintBox (juce::Graphics& g, const Inputs& inputs, const ambient:
     g.fillEllipse (juce::Rectangle<float> (5.0f * u, 5.0f * u).withCentre ({ 9.0f * u, 11.0f * u }));
 
     // Never below a readable size, however small the window.
-    g.setFont (zt::uiFont (juce::jmax (11.0f * u, 9.0f)));
+    g.setFont (zt::fontToDraw (zt::uiFont (juce::jmax (11.0f * u, 9.0f)), inputs.name));
     g.setColour (juce::Colour (0xffd0bfa6));
     g.drawText (inputs.name,
                 juce::Rectangle<float> (16.0f * u, 2.0f * u, juce::jmax (0.0f, juce::jmax (0.0f, w - 12.0f * u) - 50.0f * u), 18.0f * u),

@@ -21,7 +21,9 @@ juce::PopupMenu SourceMenu::build (const VelundeProcessor& processor, int layer,
     const auto current = processor.getSources().getSourceId (layer);
     if (files.isEmpty())
     {
-        menu.addItem (juce::PopupMenu::Item ("Library empty: add files to Documents/Lumetra Sounds/Library/Velunde").setEnabled (false));
+        // The folder as the system writes it (backslashes on Windows), in full: where to put files.
+        const auto folder = processor.getSources().getLibraryFolderPath().getFullPathName();
+        menu.addItem (juce::PopupMenu::Item ("Library empty: add files to " + folder).setEnabled (false));
     }
     else
     {

@@ -13,10 +13,27 @@ namespace velunde
 namespace
 {
 const juce::String placeholder = "Drop audio here or click to load";
+const juce::String sourceNameHelp = "Click to choose this layer's source: the library, a built-in texture or a file";
+const juce::String boxHelp = "Drop an audio file here; the dice picks a new source for this layer, the cross empties it";
 
 juce::String layerLetter (int layer)
 {
     return layer == 0 ? "A" : "B";
+}
+
+/** The strip's own help, beyond the name the kit gives each item. */
+void giveSourceBarHelp (zt::SourceBar& bar)
+{
+    for (const int layer : { 0, 1 })
+        for (const int delta : { -1, +1 })
+            if (auto* arrow = bar.component (juce::String (layer == 0 ? "a-" : "b-") + (delta < 0 ? "prev" : "next")))
+                zt::setHelp (*arrow, (delta < 0 ? "Previous source " : "Next source ") + layerLetter (layer),
+                             "Step layer " + layerLetter (layer) + " to the " + (delta < 0 ? "previous" : "next")
+                                 + " sample of the library (the built-in textures while it is empty); files that failed are passed by");
+
+    if (auto* dice = bar.component ("dice"))
+        zt::setHelp (*dice, "Random layers",
+                     "New random sources for both layers, from the library (or the built-in textures); the parameters stay");
 }
 } // namespace
 
@@ -41,6 +58,7 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
     zt::setHelp (filterType, "Filter type", zt::lookupHelpText (p.getProduct().folderName, "ftype"));
 
     installSourceBarCallbacks();
+    giveSourceBarHelp (sourceBar);
     for (auto* c : std::initializer_list<juce::Component*> { &sourceBar, &ripple, &filterCurve, &envelopeCurve, &filterType })
         addAndMakeVisible (c);
     makeBox (0);
@@ -56,6 +74,7 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
     };
 
     zt::setHelp (filterCurve, "Filter", "Frequency response calculated from the current filter parameters");
+    zt::setHelp (envelopeCurve, "Envelope", "The level of each note over time: attack, decay, the sustain level while the key is held, and release");
     initialiseLayout (layout);
     setFocusOrder (focusOrder());
     timerCallback();
@@ -224,26 +243,37 @@ void VelundeEditor::makeBox (int layer)
     };
     actions.name = [this, layer]
     {
-        return layerLetter (layer) + "  " + velunde.getSourceName (layer) + (velunde.getSources().isSourceMissing (layer) ? " (missing)" : "");
+        return layerLetter (layer) + "  " + markedName (layer);
     };
     actions.isEmpty = [this, layer] { return velunde.getSources().getSourceId (layer).isNone(); };
 
     auto& slot = boxes[layer == 0 ? 0u : 1u];
     slot = std::make_unique<LayerBox> (velunde, layer, waveSourceFor (layer), actions, zt::sectionColour (layer), placeholder);
-    zt::setHelp (*slot, layerLetter (layer) + " sample",
-                 "Drop an audio file here; the dice picks a new source for this layer, the cross empties it");
+    zt::setHelp (*slot, layerLetter (layer) + " sample", boxHelp);
     addAndMakeVisible (*slot);
 }
 
 //==============================================================================
-juce::String VelundeEditor::sourceText (int layer) const
+juce::String VelundeEditor::markedName (int layer) const
 {
     const auto name = velunde.getSourceName (layer);
-    if (velunde.getSources().isSourceLoading (layer))
-        return name + " (loading)";
-    if (velunde.getSources().isSourceMissing (layer))
-        return name + " (missing)";
+    if (const auto problem = velunde.getSources().getSourceProblem (layer); problem != ambient::SourceProblem::none)
+        return name + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + ambient::shortProblem (problem);
     return name;
+}
+
+juce::String VelundeEditor::sourceText (int layer) const
+{
+    if (velunde.getSources().isSourceLoading (layer))
+        return velunde.getSourceName (layer) + " (loading)";
+    return markedName (layer);
+}
+
+juce::String VelundeEditor::problemHelp (int layer) const
+{
+    const auto id = velunde.getSources().getSourceId (layer);
+    const auto file = id.audioFile();
+    return velunde.getSources().problemReport (layer, file.has_value() ? file->getFileName() : id.toString());
 }
 
 void VelundeEditor::timerCallback()
@@ -252,6 +282,10 @@ void VelundeEditor::timerCallback()
     {
         auto* c = sourceBar.component (layer == 0 ? "a-name" : "b-name");
         const auto text = sourceText (layer);
+        const auto problem = problemHelp (layer);
+        if (c != nullptr)
+            zt::setHelp (*c, "Source", problem.isNotEmpty() ? problem : sourceNameHelp);
+        zt::setHelp (box (layer), layerLetter (layer) + " sample", problem.isNotEmpty() ? problem : boxHelp);
         if (auto* button = dynamic_cast<juce::Button*> (c))
             button->setButtonText (text);
         else if (auto* label = dynamic_cast<juce::Label*> (c))

@@ -42,8 +42,13 @@ public:
     /** The layer a drop at this point goes to: 0 on the left half, 1 on the right. */
     int layerAt (juce::Point<int> point) const noexcept { return point.x >= getWidth() / 2 ? 1 : 0; }
 
-    /** What the strip shows for a layer: its source, marked while loading or missing. */
+    /** What the strip shows for a layer: its source, marked while loading or when its file
+        cannot be used, with the reason in a word ("rain — unreadable"). */
     juce::String sourceText (int layer) const;
+
+    /** The help for a layer whose file cannot be used: which, why, and what plays instead;
+        empty while the layer plays what it was given. */
+    juce::String problemHelp (int layer) const;
 
     /** The layer the source menu and the file chooser act on. */
     int getMenuLayer() const noexcept { return menuLayer; }
@@ -64,6 +69,7 @@ public:
 
 private:
     void timerCallback() override;
+    juce::String markedName (int layer) const;
     void createKnobs();
     std::vector<juce::Component*> focusOrder();
     void installSourceBarCallbacks();

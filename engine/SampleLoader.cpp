@@ -97,21 +97,28 @@ namespace
     }
 }
 
-std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std::function<void()>& progress)
+SampleDecode decodeSampleFile (const juce::File& file, const std::function<void()>& progress)
 {
     if (! isRegularFile (file))
-        return nullptr;
+        return { nullptr, file.exists() ? SourceProblem::notRegularFile : SourceProblem::notFound };
+
+    if (file.getSize() == 0)
+        return { nullptr, SourceProblem::empty };
 
     const auto reader = openReader (file, progress);
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > mostFileChannels
         || reader->bitsPerSample > widestFileSample || ! framesTakeBytes (*reader)
         || ! (reader->sampleRate > 0.0) || reader->sampleRate > highestFileRate)
-        return nullptr;
+        return { nullptr, SourceProblem::notAudio };
 
     const auto n = usableLength (*reader, file);
 
-    if (n <= 3 || n > std::numeric_limits<int>::max())
-        return nullptr;
+    if (n <= 0)
+        return { nullptr, SourceProblem::empty };
+    if (n <= 3)
+        return { nullptr, SourceProblem::tooShort };
+    if (n > std::numeric_limits<int>::max())
+        return { nullptr, SourceProblem::tooLarge };
 
     auto data = std::make_shared<SampleData>();
 
@@ -121,13 +128,13 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std:
     }
     catch (const std::bad_alloc&)
     {
-        return nullptr; // a source too large for memory is unusable, never fatal to the host
+        return { nullptr, SourceProblem::tooLarge }; // unusable, never fatal to the host
     }
 
     data->buffer.clear();
 
     if (! reader->read (&data->buffer, 0, (int) n, 0, true, true))
-        return nullptr;
+        return { nullptr, SourceProblem::notAudio };
 
     if (reader->numChannels == 1)
         data->buffer.copyFrom (1, 0, data->buffer, 0, 0, (int) n);
@@ -140,7 +147,7 @@ std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std:
     data->path = file.getFullPathName();
     data->name = file.getFileNameWithoutExtension();
     data->computeOverview();
-    return data;
+    return { std::move (data), SourceProblem::none };
 }
 
 //==============================================================================
@@ -235,7 +242,7 @@ SampleLoader::~SampleLoader()
                      }).detach();
 }
 
-void SampleLoader::load (const juce::File& file, std::function<void (std::shared_ptr<SampleData>)> done)
+void SampleLoader::load (const juce::File& file, std::function<void (SampleDecode)> done)
 {
     // Exactly one outcome counts: the decode's, or the abandonment's if that comes first.
     auto settled = std::make_shared<std::atomic<bool>> (false);
@@ -249,7 +256,7 @@ void SampleLoader::load (const juce::File& file, std::function<void (std::shared
              [done, settled]
              {
                  if (! settled->exchange (true))
-                     done (nullptr);
+                     done ({ nullptr, SourceProblem::stalled });
              });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SampleData.h"
+#include "engine/SourceProblem.h"
 
 #include <atomic>
 #include <deque>
@@ -11,11 +12,18 @@
 namespace ambient
 {
 
+/** A decoded file, or why there is none. */
+struct SampleDecode
+{
+    std::shared_ptr<SampleData> data;
+    SourceProblem problem = SourceProblem::none;
+};
+
 /** Decodes an audio file into sample data: stereo (mono is doubled), at most ten minutes,
-    within full scale, with its overview. Returns null when the path is not a regular file, no
-    format reads it or it has fewer than 4 samples. progress, if given, is called whenever
-    the read gets somewhere. */
-std::shared_ptr<SampleData> decodeSampleFile (const juce::File& file, const std::function<void()>& progress = {});
+    within full scale, with its overview. Gives no data, and the reason, when the path is not a
+    regular file, no format reads it or it has fewer than 4 samples. progress, if given, is
+    called whenever the read gets somewhere. */
+SampleDecode decodeSampleFile (const juce::File& file, const std::function<void()>& progress = {});
 
 /** The extensions a source file may have. */
 constexpr const char* sampleFileExtensions = "wav;aif;aiff;flac;ogg;mp3";
@@ -35,9 +43,9 @@ public:
     SampleLoader();
     ~SampleLoader() override;
 
-    /** Decodes the file on the queue and calls done once with the result: null if the file
-        cannot be used or its load was abandoned. Any thread may call done. */
-    void load (const juce::File& file, std::function<void (std::shared_ptr<SampleData>)> done);
+    /** Decodes the file on the queue and calls done once with the result: no data, and the
+        reason, if the file cannot be used or its load was abandoned. Any thread may call done. */
+    void load (const juce::File& file, std::function<void (SampleDecode)> done);
 
     using Progress = std::function<void()>;
 

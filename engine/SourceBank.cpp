@@ -1,7 +1,6 @@
 #include "engine/SourceBank.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/FactoryPresets.h"
-#include "engine/FileKind.h"
 #include "engine/SampleLoader.h"
 
 namespace velunde
@@ -26,12 +25,6 @@ namespace
             pick = candidates[(size_t) random.nextInt (n)];
 
         return pick;
-    }
-
-    bool isUsableSourceFile (const std::optional<juce::File>& file)
-    {
-        // A pipe or a device named like audio would block the loader for good.
-        return file.has_value() && file->hasFileExtension (ambient::sampleFileExtensions) && ambient::isRegularFile (*file);
     }
 }
 
@@ -68,7 +61,7 @@ void SourceBank::setSource (int layer, const SourceId& id)
 {
     const auto l = layerIndex (layer);
 
-    if (id == getSourceId (layer) && ! sourceMissing[l])
+    if (id == getSourceId (layer) && ! isSourceMissing ((int) l))
         return;
 
     owner.undoableStep ([this, layer, &id] { setSourceInternal (layer, id); });
@@ -110,8 +103,10 @@ void SourceBank::applySource (int layer)
 {
     const auto l = layerIndex (layer);
     const auto id = getSourceId ((int) l);
-    sourceMissing[l] = false;
+    sourceProblem[l] = ambient::SourceProblem::none;
     const auto request = ++sourceRequest[l];
+    const auto file = id.audioFile();
+    const auto problem = file.has_value() ? ambient::problemBeforeLoading (*file) : ambient::SourceProblem::notFound;
 
     if (id.isNone())
     {
@@ -123,11 +118,11 @@ void SourceBank::applySource (int layer)
         sourceLoading[l] = false;
         slots[l].set (makeBuiltin (id.builtinIndex()));
     }
-    else if (const auto file = id.audioFile(); isUsableSourceFile (file))
+    else if (problem == ambient::SourceProblem::none)
     {
         sourceLoading[l] = true;
         ambient::SampleLoader::instance().load (*file,
-            [weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l, request] (std::shared_ptr<ambient::SampleData> result)
+            [weak = std::weak_ptr<bool> (aliveToken), self = this, layer = (int) l, request] (ambient::SampleDecode result)
             {
                 juce::MessageManager::callAsync ([weak, self, layer, request, result = std::move (result)]
                 {
@@ -138,7 +133,7 @@ void SourceBank::applySource (int layer)
     }
     else
     {
-        useFallback ((int) l);
+        useFallback ((int) l, problem);
     }
 
     owner.announceChange();
@@ -156,7 +151,7 @@ std::shared_ptr<ambient::SampleData> SourceBank::getShownSourceData (int layer) 
     return getSourceId (layer).isNone() ? nullptr : getSourceData (layer);
 }
 
-void SourceBank::finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result)
+void SourceBank::finishLoad (int layer, int request, ambient::SampleDecode result)
 {
     const auto l = layerIndex (layer);
 
@@ -165,20 +160,49 @@ void SourceBank::finishLoad (int layer, int request, std::shared_ptr<ambient::Sa
 
     sourceLoading[l] = false;
 
-    if (result != nullptr)
-        slots[l].set (std::move (result));
+    if (result.data != nullptr)
+    {
+        failedFiles.erase (getSourceId (layer).toString());
+        slots[l].set (std::move (result.data));
+    }
     else
-        useFallback (layer);
+    {
+        useFallback (layer, result.problem);
+    }
 
     owner.announceChange();
 }
 
-void SourceBank::useFallback (int layer)
+void SourceBank::useFallback (int layer, ambient::SourceProblem problem)
 {
     const auto l = layerIndex (layer);
-    sourceMissing[l] = true;
+    sourceProblem[l] = problem;
     sourceLoading[l] = false;
     slots[l].set (makeBuiltin (fallbackBuiltin (layer)));
+
+    if (const auto file = getSourceId (layer).audioFile())
+        failedFiles[getSourceId (layer).toString()] = file->getLastModificationTime();
+}
+
+bool SourceBank::hasFailed (const SourceId& id) const
+{
+    const auto failure = failedFiles.find (id.toString());
+    if (failure == failedFiles.end())
+        return false;
+
+    // A file that changed since it failed (mended, or copied over) is worth another try.
+    const auto file = id.audioFile();
+    return file.has_value() && file->getLastModificationTime() == failure->second;
+}
+
+juce::String SourceBank::problemReport (int layer, const juce::String& what) const
+{
+    const auto problem = getSourceProblem (layer);
+    if (problem == ambient::SourceProblem::none)
+        return {};
+
+    return what + " cannot be used (" + ambient::describeProblem (problem) + "); playing "
+         + builtinName (fallbackBuiltin (layer)) + " instead";
 }
 
 juce::String SourceBank::getSourceName (int layer) const
@@ -226,7 +250,8 @@ std::vector<SourceId> SourceBank::sourceCandidates() const
     std::vector<SourceId> candidates;
 
     for (const auto& path : libraryFiles)
-        candidates.push_back (SourceId::parse (path));
+        if (const auto id = SourceId::parse (path); ! hasFailed (id))
+            candidates.push_back (id);
 
     if (candidates.empty())
         for (int i = 0; i < builtinCount; ++i)
@@ -268,9 +293,15 @@ void SourceBank::stepSource (int layer, int delta)
     if (n == 0)
         return;
 
-    const auto found = std::find (candidates.begin(), candidates.end(), getSourceId (layer));
+    // From a library file that is not a candidate (it failed), the step goes to its usable
+    // neighbours in the library's order, counted by the candidates that come before it.
+    const auto current = getSourceId (layer);
+    const auto place = libraryFiles.indexOf (current.toString());
+    const auto before = place < 0 ? 0 : (int) std::count_if (candidates.begin(), candidates.end(),
+                                                             [this, place] (const SourceId& c) { return libraryFiles.indexOf (c.toString()) < place; });
+    const auto found = std::find (candidates.begin(), candidates.end(), current);
     const auto d = found != candidates.end() ? (int) std::distance (candidates.begin(), found)
-                                             : (delta > 0 ? -1 : 0);
+                                             : (delta > 0 ? before - 1 : before);
 
     setSource (layer, candidates[(size_t) (((n + d + delta) % n + n) % n)]);
 }
@@ -290,9 +321,9 @@ void SourceBank::readState (const juce::ValueTree& extra)
     const auto a = SourceId::parse (extra.getProperty (layerAProperty, defaultSource (0).toString()).toString());
     const auto b = SourceId::parse (extra.getProperty (layerBProperty, defaultSource (1).toString()).toString());
 
-    if (a != getSourceId (0) || sourceMissing[0])
+    if (a != getSourceId (0) || isSourceMissing (0))
         setSourceInternal (0, a);
-    if (b != getSourceId (1) || sourceMissing[1])
+    if (b != getSourceId (1) || isSourceMissing (1))
         setSourceInternal (1, b);
 }
 

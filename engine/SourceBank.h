@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SourceId.h"
+#include "engine/SampleLoader.h"
 #include "engine/SourceSlot.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,7 +83,12 @@ public:
     // Views.
     SourceId getSourceId (int layer) const;
     juce::String getSourceName (int layer) const;
-    bool isSourceMissing (int layer) const                { return sourceMissing[layerIndex (layer)]; }
+    bool isSourceMissing (int layer) const                { return getSourceProblem (layer) != ambient::SourceProblem::none; }
+    /** Why the layer's file is not played (it plays its fallback): none while it is. */
+    ambient::SourceProblem getSourceProblem (int layer) const { return sourceProblem[layerIndex (layer)]; }
+    /** "<what> cannot be used (<why>); playing <fallback> instead", for a layer whose file
+        is not played; empty otherwise. */
+    juce::String problemReport (int layer, const juce::String& what) const;
     bool isSourceLoading (int layer) const                { return sourceLoading[layerIndex (layer)]; }
     std::shared_ptr<ambient::SampleData> getSourceData (int layer) const { return slots[layerIndex (layer)].current(); }
     std::shared_ptr<ambient::SampleData> getShownSourceData (int layer) const;
@@ -108,25 +115,29 @@ private:
 
     static size_t layerIndex (int layer) noexcept         { return layer == 0 ? 0u : 1u; }
 
+    /** Whether the file failed to load, unchanged since: the dice and the arrows pass it by. */
+    bool hasFailed (const SourceId& id) const;
+
     /** Points the library at another folder and scans it now. */
     void setLibraryFolder (const juce::File& folder);
 
     void timerCallback() override;
 
     void scanLibraryIfDue();
-    void finishLoad (int layer, int request, std::shared_ptr<ambient::SampleData> result);
-    void useFallback (int layer);
+    void finishLoad (int layer, int request, ambient::SampleDecode result);
+    void useFallback (int layer, ambient::SourceProblem problem);
     void applySource (int layer);
 
     Owner owner;
     std::array<ambient::SourceSlot, numLayers> slots;
     std::array<SourceId, numLayers> sourceId;               // guarded by the text lock
-    std::array<std::atomic<bool>, numLayers> sourceMissing { { false, false } };
+    std::array<std::atomic<ambient::SourceProblem>, numLayers> sourceProblem { { ambient::SourceProblem::none, ambient::SourceProblem::none } };
     std::array<std::atomic<bool>, numLayers> sourceLoading { { false, false } };
     std::array<std::atomic<bool>, numLayers> sourceChangePending { { false, false } };
     std::array<int, numLayers> sourceRequest { 0, 0 };
     juce::File libraryFolder;
     juce::StringArray libraryFiles;
+    std::map<juce::String, juce::Time> failedFiles;         // path -> modification time when it failed
     juce::uint32 lastLibraryScan = 0;
     bool libraryScanned = false;
     juce::Random diceRandom;

@@ -308,25 +308,31 @@ void BaseProcessor::pushUndoState()
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    history.record (captureState());
+    history.record (captureState(), getPresetName());
 }
 
 void BaseProcessor::undo()
 {
     pushUndoState();
 
-    if (auto entry = history.stepBack(); entry.isValid())
-        applyState (entry);
+    if (const auto step = history.stepBack(); step.isValid())
+        applyStep (step);
 
     sendChangeMessage();
 }
 
 void BaseProcessor::redo()
 {
-    if (auto entry = history.stepForward(); entry.isValid())
-        applyState (entry);
+    if (const auto step = history.stepForward(); step.isValid())
+        applyStep (step);
 
     sendChangeMessage();
+}
+
+void BaseProcessor::applyStep (const UndoHistory::Step& step)
+{
+    applyState (step.snapshot);
+    setPresetName (step.presetName);
 }
 
 bool BaseProcessor::canUndo()

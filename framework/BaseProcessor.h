@@ -148,6 +148,7 @@ private:
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();
+    void applyStep (const UndoHistory::Step& step);
 
     zt::vary::Model varyModel;
     const Product product;

@@ -30,7 +30,7 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonH
 
 juce::Font LookAndFeel::getPopupMenuFont()
 {
-    return zt::uiFont (15.0f);
+    return menuFontFor (zt::uiFont (15.0f));
 }
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox& box)

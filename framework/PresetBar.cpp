@@ -19,7 +19,7 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
     const auto h = (float) getHeight();
     const auto size = layoutMode ? 12.5f * h / 22.0f
                                  : juce::jmin (0.56f * h, 13.5f) * juce::jmax (h / 26.0f, 1.0f);
-    g.setFont (zt::uiMediumFont (size));
+    g.setFont (zt::fontToDraw (zt::uiMediumFont (size), getButtonText()));
     g.setColour (highlighted || down ? juce::Colours::white : zt::palette::cream);
     g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1, 0.8f);
 

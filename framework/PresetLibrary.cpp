@@ -1,6 +1,7 @@
 #include "framework/PresetLibrary.h"
 
 #include "framework/LookAndFeel.h"
+#include "kit/Fonts.h"
 
 #include <map>
 #include <string>
@@ -357,6 +358,16 @@ namespace
                                      safeWindow->setLookAndFeel (nullptr);
                                  }),
                                  true);
+
+        // Each field is drawn in the family's face, completed by an installed one for a name in
+        // a script it lacks, as the name changes.
+        for (const auto& f : contents.fields)
+            if (auto* field = window->getTextEditor (f.name))
+            {
+                const auto font = look.get().getAlertWindowMessageFont();
+                field->onTextChange = [field, font] { field->applyFontToAllText (zt::fontToDraw (font, field->getText())); };
+                field->onTextChange();
+            }
 
         if (! contents.fields.empty())
             if (auto* field = window->getTextEditor (contents.fields.front().name))

@@ -54,13 +54,16 @@ bool snapshotsEqual (const juce::ValueTree& a, const juce::ValueTree& b)
     return countIdentified (a) == countIdentified (b);
 }
 
-bool UndoHistory::record (const juce::ValueTree& snapshot)
+bool UndoHistory::record (const juce::ValueTree& snapshot, const juce::String& presetName)
 {
-    if (index >= 0 && snapshotsEqual (snapshot, entries[(size_t) index]))
+    if (index >= 0 && snapshotsEqual (snapshot, entries[(size_t) index].snapshot))
+    {
+        entries[(size_t) index].presetName = presetName;
         return false;
+    }
 
     entries.erase (entries.begin() + (index + 1), entries.end());
-    entries.push_back (snapshot);
+    entries.push_back ({ snapshot, presetName });
 
     if ((int) entries.size() > maxEntries)
         entries.erase (entries.begin());
@@ -69,7 +72,7 @@ bool UndoHistory::record (const juce::ValueTree& snapshot)
     return true;
 }
 
-juce::ValueTree UndoHistory::stepBack()
+UndoHistory::Step UndoHistory::stepBack()
 {
     if (index <= 0)
         return {};
@@ -77,7 +80,7 @@ juce::ValueTree UndoHistory::stepBack()
     return entries[(size_t) --index];
 }
 
-juce::ValueTree UndoHistory::stepForward()
+UndoHistory::Step UndoHistory::stepForward()
 {
     if (! canRedo())
         return {};

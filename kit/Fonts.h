@@ -26,6 +26,12 @@ juce::Typeface::Ptr getTypeface (Face face);
 /** Name of the embedded resource that holds a cut. */
 const char* resourceNameOf (Face face);
 
+/** The font to draw the text with: the given one when its embedded face has every glyph of
+    the text; otherwise that face completed, for the characters it lacks, by an installed face
+    that has them (a file named 雨.wav, a preset named with Ω), so that names in any script are
+    drawn, never as boxes, and our face still draws all it can. Message thread only. */
+juce::Font fontToDraw (const juce::Font& font, const juce::String& text);
+
 juce::Font uiFont (float height);
 juce::Font uiMediumFont (float height);
 juce::Font uiItalicFont (float height);

@@ -144,10 +144,14 @@ void HelpBar::paint (juce::Graphics& g)
     const auto textFont = uiFont (juce::jmin (h / 2.0f, 12.5f * s));
     const auto strongFont = uiMediumFont (juce::jmin (h / 2.0f, 12.5f * s));
 
+    const auto widthOf = [] (const juce::String& str, const juce::Font& font)
+    {
+        return fontToDraw (font, str).getStringWidthFloat (str) + 2.0f;
+    };
     const auto put = [&] (const juce::String& str, const juce::Font& font, juce::Colour colour, float boxWidth, bool ellipsis)
     {
         g.setColour (colour);
-        g.setFont (font);
+        g.setFont (fontToDraw (font, str));
         g.drawText (str, juce::Rectangle<float> (x, 0.0f, boxWidth, h), juce::Justification::centredLeft, ellipsis);
         x += boxWidth;
         room -= boxWidth;
@@ -165,11 +169,11 @@ void HelpBar::paint (juce::Graphics& g)
         return;
     }
 
-    put (name, strongFont, amber, juce::jmin (room, strongFont.getStringWidthFloat (name) + 2.0f), false);
+    put (name, strongFont, amber, juce::jmin (room, widthOf (name, strongFont)), false);
     gap (10.0f * s);
     if (value.isNotEmpty())
     {
-        put (value, strongFont, cream, juce::jmin (room, strongFont.getStringWidthFloat (value) + 2.0f), false);
+        put (value, strongFont, cream, juce::jmin (room, widthOf (value, strongFont)), false);
         gap (12.0f * s);
     }
     put (text, textFont, helpGrey, room, true);

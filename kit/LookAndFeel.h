@@ -27,6 +27,11 @@ public:
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
@@ -44,7 +49,14 @@ public:
                            juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+protected:
+    /** The menu font for the item being drawn or measured: JUCE asks for the font without its
+        text, and a name in another script needs a face that has its glyphs. */
+    juce::Font menuFontFor (const juce::Font& font) const;
+
 private:
+    juce::String menuText;
+
     void drawLinearBar (juce::Graphics&, juce::Rectangle<float>, float sliderPos, bool vertical, juce::Slider&);
     void drawLinearTrack (juce::Graphics&, juce::Rectangle<float>, float sliderPos, juce::Slider::SliderStyle, juce::Slider&);
 

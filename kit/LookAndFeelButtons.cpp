@@ -256,7 +256,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, 
     if (b.getConnectedEdgeFlags() == 0 && ! dark && h >= 4)
         --textHeight;
 
-    g.setFont (getTextButtonFont (b, h));
+    g.setFont (fontToDraw (getTextButtonFont (b, h), labelCase (text)));
     g.drawFittedText (labelCase (text), inset, 1 + (down ? 1 : 0), juce::jmax (w - 2 * inset, 0), textHeight,
                       juce::Justification::centred, 1, compact ? 1.0f : 0.8f);
 }

@@ -72,10 +72,11 @@ void SampleBox::paint (juce::Graphics& g)
 
     if (actions.name != nullptr)
     {
-        g.setFont (uiFont (11.0f * u));
+        const auto name = actions.name();
+        g.setFont (fontToDraw (uiFont (11.0f * u), name));
         g.setColour (juce::Colour (0xffa29684));
         const auto w = juce::jmax (0.0f, juce::jmax (0.0f, (float) getWidth() - 12.0f * u) - 40.0f * u);
-        g.drawText (actions.name(), juce::Rectangle<float> (6.0f * u, 3.0f * u, w, 16.0f * u),
+        g.drawText (name, juce::Rectangle<float> (6.0f * u, 3.0f * u, w, 16.0f * u),
                     juce::Justification::centredLeft, true);
     }
 

@@ -29,7 +29,7 @@ tavrin_find_python_with(TAVRIN_PICTURE_PYTHON "numpy, PIL")
 set(TAVRIN_ASSET_FILES "")
 set(TAVRIN_ASSETS_MISSING "")
 
-# name | source file | optional variable-axis settings
+# name | source file | optional variable-axis settings and edits for make_font.py
 set(TAVRIN_NPM_FONTS ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules CACHE PATH
     "Where scripts/setup.sh installed the npm font packages")
 set(npm ${TAVRIN_NPM_FONTS}/@fontsource)
@@ -43,8 +43,9 @@ set(TAVRIN_FONTS
     "SoraRegular|/usr/share/fonts/opentype/sora/Sora-Regular.otf|-"
     "SoraMedium|${npm}/sora/files/sora-latin-500-normal.woff|-"
     "SoraSemiBold|/usr/share/fonts/opentype/sora/Sora-SemiBold.otf|-"
-    "JetBrainsMonoRegular|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf|-"
-    "JetBrainsMonoMedium|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf|-")
+    # The mono faces draw numbers only: their zero loses its dot (see make_font.py).
+    "JetBrainsMonoRegular|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf|--plain-zero"
+    "JetBrainsMonoMedium|/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf|--plain-zero")
 
 foreach(entry IN LISTS TAVRIN_FONTS)
     string(REPLACE "|" ";" parts "${entry}")

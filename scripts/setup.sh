@@ -17,6 +17,9 @@ packages=(
     xvfb xauth openbox xdotool wmctrl
     lame locales
     fonts-sora fonts-jetbrains-mono
+    # A face with CJK glyphs, as a single font file JUCE can open, for the tests of the
+    # fallback to installed faces for text our embedded faces lack (雨.wav)
+    fonts-droid-fallback
     python3 python3-fonttools python3-brotli python3-numpy python3-pil
     nodejs
     # The Windows build: MinGW-w64 with posix threads, its zlib, the tools to fetch and

@@ -153,8 +153,9 @@ TEST_F (Editor, SourceMenuWithAnEmptyLibraryStillOffersEverythingElse)
     ASSERT_EQ (lines.size(), 7u);
     EXPECT_EQ (lines[0].text, "Layer B source");
     EXPECT_TRUE (lines[0].header);
-    EXPECT_EQ (lines[1].text, "Library empty: add files to Documents/Lumetra Sounds/Library/Velunde");
+    EXPECT_EQ (lines[1].text, "Library empty: add files to " + library.get().getFullPathName()) << "the folder as the system writes it";
     EXPECT_FALSE (lines[1].enabled);
+    EXPECT_FALSE (lines[1].text.containsChar (juce::File::getSeparatorChar() == '\\' ? '/' : '\\')) << "one kind of separator, the system's";
     EXPECT_EQ (lines[2].text, "Built-in");
     EXPECT_TRUE (lines[2].submenu);
     const juce::StringArray tail { "Load file...", "Empty", "Open library folder", "Rescan library" };
@@ -251,7 +252,120 @@ TEST_F (Editor, NamesFollowASourceLoadedOnTheLoaderThread)
 
     processor.setSource (1, velunde::SourceId::file (files.get().getChildFile ("gone.wav")));
     waitForLoad (1);
-    EXPECT_TRUE (stripButton ("b-name").getButtonText().endsWith (" (missing)"));
+    EXPECT_EQ (stripButton ("b-name").getButtonText(), juce::String (juce::CharPointer_UTF8 ("gone \xe2\x80\x94 not found")));
+}
+
+TEST_F (Editor, AFileThatCannotBeUsedSaysWhyInTheNamesAndTheHelpWhileItsFallbackPlays)
+{
+    const auto dash = juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    files.get().getChildFile ("corrupt.wav").replaceWithText ("RIFF....WAVEfmt not really a header at all");
+    files.get().getChildFile ("empty.wav").create();
+    files.get().getChildFile ("folder.wav").createDirectory();
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (files.get().getChildFile ("blip.wav")),
+                                                                                48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> two (1, 2);
+        two.clear();
+        writer->writeFromAudioSampleBuffer (two, 0, 2);
+    }
+
+    const struct { const char* file; const char* brief; const char* reason; } cases[] {
+        { "corrupt.wav", "unreadable", "not an audio file we can read" },
+        { "empty.wav",   "empty",      "empty" },
+        { "blip.wav",    "too short",  "too short" },
+        { "gone.wav",    "not found",  "not found" },
+        { "folder.wav",  "not a file", "not a regular file" },
+    };
+
+    for (const int layer : { 0, 1 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.file) + " on layer " + juce::String (layer));
+            const auto file = files.get().getChildFile (c.file);
+            processor.setSource (layer, velunde::SourceId::file (file));
+            waitForLoad (layer);
+            editor->box (layer).step (1.0 / 60.0);
+            pumpMessages (200);
+
+            const auto name = file.getFileNameWithoutExtension() + dash + c.brief;
+            const auto fallback = juce::String (velunde::builtinName (velunde::SourceBank::fallbackBuiltin (layer)));
+            const auto help = file.getFileName() + " cannot be used (" + c.reason + "); playing " + fallback + " instead";
+            auto& strip = stripButton (layer == 0 ? "a-name" : "b-name");
+
+            EXPECT_EQ (strip.getButtonText(), name);
+            EXPECT_EQ (editor->box (layer).getShownName(), juce::String (layer == 0 ? "A  " : "B  ") + name);
+            EXPECT_EQ (strip.getProperties()[zt::props::helpText].toString(), help);
+            EXPECT_EQ (editor->box (layer).getProperties()[zt::props::helpText].toString(), help);
+            EXPECT_EQ (processor.getSources().getSourceData (layer), velunde::makeBuiltin (velunde::SourceBank::fallbackBuiltin (layer)))
+                << "the fallback plays";
+            EXPECT_EQ (processor.getSources().getSourceId (layer), velunde::SourceId::file (file)) << "the saved id is the file's";
+        }
+
+    const auto wav = files.get().getChildFile ("fine.wav");
+    writeTone (wav);
+    processor.setSource (0, velunde::SourceId::file (wav));
+    waitForLoad (0);
+    pumpMessages (200);
+    EXPECT_EQ (stripButton ("a-name").getButtonText(), "fine");
+    EXPECT_FALSE (stripButton ("a-name").getProperties()[zt::props::helpText].toString().contains ("cannot be used"))
+        << "the reason goes with the file";
+}
+
+TEST_F (Editor, TheArrowsAndTheDicePassFilesThatFailedBy)
+{
+    for (const auto* name : { "1 first.wav", "3 third.wav", "4 fourth.wav" })
+        writeTone (library.get().getChildFile (name));
+    const auto broken = library.get().getChildFile ("2 broken.wav");
+    broken.replaceWithText ("RIFF....WAVEfmt broken");
+    processor.rescanLibrary();
+    const auto id = [this] (const char* name) { return velunde::SourceId::file (library.get().getChildFile (name)); };
+
+    processor.setSource (0, velunde::SourceId::file (broken));
+    waitForLoad (0);
+    ASSERT_TRUE (processor.getSources().isSourceMissing (0));
+
+    const struct { int delta; const char* from; const char* to; } steps[] {
+        { +1, "2 broken.wav", "3 third.wav" },
+        { -1, "3 third.wav",  "1 first.wav" },
+        { -1, "1 first.wav",  "4 fourth.wav" },
+        { +1, "4 fourth.wav", "1 first.wav" },
+        { +1, "1 first.wav",  "3 third.wav" },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.from) + (s.delta > 0 ? " >" : " <"));
+        processor.setSourceInternal (0, id (s.from));
+        waitForLoad (0);
+        processor.stepSource (0, s.delta);
+        waitForLoad (0);
+        EXPECT_EQ (processor.getSources().getSourceId (0), id (s.to));
+    }
+
+    processor.setSourceInternal (0, velunde::SourceId::file (broken));
+    waitForLoad (0);
+    processor.setSourceInternal (0, velunde::SourceId::builtin (1));
+    processor.setSeed (7);
+    for (int i = 0; i < 40; ++i)
+    {
+        processor.diceSources();
+        processor.diceSource (i % 2);
+        for (const int layer : { 0, 1 })
+            EXPECT_NE (processor.getSources().getSourceId (layer), velunde::SourceId::file (broken)) << i;
+    }
+
+    broken.deleteFile();
+    writeTone (broken);
+    broken.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    bool tried = false;
+    for (int i = 0; i < 60 && ! tried; ++i)
+    {
+        processor.diceSource (0);
+        tried = processor.getSources().getSourceId (0) == velunde::SourceId::file (broken);
+    }
+    EXPECT_TRUE (tried) << "a file mended since it failed is a candidate again";
+    waitForLoad (0);
 }
 
 TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheLoaderFree)
@@ -285,8 +399,9 @@ TEST_F (Editor, ARestoredStateNamingAPipeAndADeviceShowsThemMissingAndLeavesTheL
 
         waitForLoad (0);
         waitForLoad (1);
-        EXPECT_EQ (stripButton ("a-name").getButtonText(), pipe.getFileNameWithoutExtension() + " (missing)");
-        EXPECT_EQ (stripButton ("b-name").getButtonText(), device.getFileNameWithoutExtension() + " (missing)");
+        const auto dash = juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+        EXPECT_EQ (stripButton ("a-name").getButtonText(), pipe.getFileNameWithoutExtension() + dash + (pipe.exists() ? "not a file" : "not found"));
+        EXPECT_EQ (stripButton ("b-name").getButtonText(), device.getFileNameWithoutExtension() + dash + "not a file");
         EXPECT_EQ (processor.getSources().getSourceData (0), velunde::makeBuiltin (0)) << "layer A plays its fallback";
         EXPECT_EQ (processor.getSources().getSourceData (1), velunde::makeBuiltin (2)) << "layer B plays its fallback";
     }

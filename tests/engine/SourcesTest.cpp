@@ -496,11 +496,11 @@ namespace
         ASSERT_TRUE (writeWav (longFile, 601000, 1000.0, 1, 8));
         ASSERT_TRUE (writeWav (exact, 599999, 1000.0, 1, 8));
 
-        const auto cut = ambient::decodeSampleFile (longFile);
+        const auto cut = ambient::decodeSampleFile (longFile).data;
         ASSERT_NE (cut, nullptr);
         EXPECT_EQ (cut->length(), 600000);
 
-        const auto whole = ambient::decodeSampleFile (exact);
+        const auto whole = ambient::decodeSampleFile (exact).data;
         ASSERT_NE (whole, nullptr);
         EXPECT_EQ (whole->length(), 599999);
     }
@@ -681,7 +681,7 @@ namespace
             {
                 SCOPED_TRACE (juce::String (c.what) + ", layer " + juce::String (layer));
                 const auto f = c.make (files.get());
-                EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+                EXPECT_EQ (ambient::decodeSampleFile (f).data, nullptr);
 
                 p->setSourceInternal (layer, SourceId::builtin (4));
                 const auto before = p->getSources().getSourceData (layer);
@@ -792,10 +792,10 @@ namespace
         };
 
         // A sample rate of four billion would otherwise allow a ten-minute buffer of trillions of frames.
-        EXPECT_EQ (ambient::decodeSampleFile (patched ("rate.wav", 12, 0xFFFFFFF0u)), nullptr);
+        EXPECT_EQ (ambient::decodeSampleFile (patched ("rate.wav", 12, 0xFFFFFFF0u)).data, nullptr);
 
         // A data chunk claiming four gigabytes in a four-kilobyte file.
-        const auto huge = ambient::decodeSampleFile (patched ("size.wav", -1, 0xFFFFFFF0u));
+        const auto huge = ambient::decodeSampleFile (patched ("size.wav", -1, 0xFFFFFFF0u)).data;
         if (huge != nullptr)
         {
             EXPECT_LE (huge->length(), 1100);
@@ -854,7 +854,7 @@ namespace
         const auto f = file ("channels.aiff");
         ASSERT_TRUE (f.replaceWithData (bytes, sizeof (bytes)));
 
-        EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+        EXPECT_EQ (ambient::decodeSampleFile (f).data, nullptr);
     }
 
     TEST_F (SourceFailures, AnAiffClaimingSamplesWiderThanAnyRecordingIsRefused)
@@ -872,7 +872,7 @@ namespace
             bytes[27] = 0x40;
         }));
 
-        EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+        EXPECT_EQ (ambient::decodeSampleFile (f).data, nullptr);
     }
 
     TEST_F (SourceFailures, AnAiffWhoseFramesTakeNoBytesIsRefused)
@@ -898,7 +898,7 @@ namespace
         const auto f = file ("empty-frames.aiff");
         ASSERT_TRUE (f.replaceWithData (bytes, sizeof (bytes)));
 
-        EXPECT_EQ (ambient::decodeSampleFile (f), nullptr);
+        EXPECT_EQ (ambient::decodeSampleFile (f).data, nullptr);
     }
 
     TEST_F (SourceFailures, ACompressedFileClaimingHoursDecodesToWhatItsBytesCanHold)

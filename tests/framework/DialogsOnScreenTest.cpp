@@ -5,6 +5,9 @@
 #include "framework/EditorBase.h"
 #include "framework/PresetLibrary.h"
 #include "editor/VelundeEditor.h"
+#include "kit/Fonts.h"
+#include "kit/SystemFace.h"
+#include "../support/GlyphOutline.h"
 #include "../support/Requirements.h"
 #include "../support/TemporaryHome.h"
 #include "../support/TestHelpers.h"
@@ -116,6 +119,31 @@ TEST_F (OnScreen, CancelledDialogSavesNothingAndMenuOpensAndCloses)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (waitUntil ([&] { return desktop.getNumComponents() == windows; }));
     EXPECT_EQ (processor.getPresetName(), "Init");
+}
+
+TEST_F (OnScreen, ANameInAScriptOurFacesLackIsDrawnInTheSaveDialog)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("Dark \xce\xa9 \xe9\x9b\xa8"));   // Dark Ω 雨
+    if (zt::systemFamilyFor (juce::String (juce::CharPointer_UTF8 ("\xe9\x9b\xa8"))).isEmpty())
+    {
+        TAVRIN_CANNOT_RUN ("no installed face has CJK glyphs (scripts/setup.sh installs fonts-droid-fallback)");
+    }
+
+    editor->presetBar.save.triggerClick();
+    ASSERT_TRUE (waitUntil ([] { return openAlertWindow() != nullptr; }));
+    auto* alert = openAlertWindow();
+    auto* field = alert->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    const auto plain = field->getFont().getTypefacePtr();
+    EXPECT_EQ (plain, zt::uiFont (12.0f).getTypefacePtr()) << "the family's face for a name it can draw";
+
+    field->setText (name);
+    EXPECT_TRUE (waitUntil ([&] { return field->getFont().getTypefacePtr() != plain; })) << "completed for the name typed";
+    const auto drawn = outlineOf (field->getFont(), 0x96e8);
+    EXPECT_NE (drawn.toString(), outlineOf (field->getFont(), 0x10fffd).toString()) << "the glyph itself, not the missing-glyph box";
+
+    buttonNamed (*alert, "Cancel")->triggerClick();
+    EXPECT_TRUE (waitUntil ([] { return openAlertWindow() == nullptr; }));
 }
 
 } // namespace

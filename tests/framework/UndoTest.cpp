@@ -301,7 +301,7 @@ namespace
     //==============================================================================
     using UndoSteps = VelundeFixture;
 
-    TEST_F (UndoSteps, UndoRestoresParametersSourcesAndVaryButNotTheAmountOrName)
+    TEST_F (UndoSteps, UndoRestoresParametersSourcesVaryAndNameButNotTheAmount)
     {
         auto& vary = v.getVaryModel();
         const auto cutoffIndex = vary.indexOf ("cutoff");
@@ -342,7 +342,7 @@ namespace
         EXPECT_EQ (v.getSources().getSourceData (0)->name, juce::String ("Wood Taps")) << "the slot follows the restored ID";
         EXPECT_FLOAT_EQ (vary.getDepth (cutoffIndex), 0.3f);
         EXPECT_FLOAT_EQ (vary.getDepth (resoIndex), 0.0f);
-        EXPECT_EQ (v.getPresetName(), juce::String ("Named"));
+        EXPECT_EQ (v.getPresetName(), juce::String ("Init")) << "the name the first sound had";
         EXPECT_FLOAT_EQ (v.getRandomAmount(), 0.6f);
         EXPECT_FALSE (v.canUndo());
 
@@ -357,7 +357,44 @@ namespace
         EXPECT_EQ (v.getSources().getSourceId (1), bAfter);
         EXPECT_FLOAT_EQ (vary.getDepth (cutoffIndex), 0.1f);
         EXPECT_FLOAT_EQ (vary.getDepth (resoIndex), 0.2f);
+        EXPECT_EQ (v.getPresetName(), juce::String ("Named")) << "renaming the sound renamed its step";
         EXPECT_FALSE (v.canRedo());
+    }
+
+    TEST_F (UndoSteps, TheNameGoesBackAndForthWithTheStepsItBelongsTo)
+    {
+        const auto presetFile = juce::File::createTempFile (".ztpreset");
+        v.setCurrentProgram (3);
+        ASSERT_TRUE (presetFile.replaceWithText (v.captureState().toXmlString()));
+        v.setCurrentProgram (0);
+
+        v.setCurrentProgram (1);
+        ASSERT_EQ (v.getPresetName(), juce::String ("Glass Monsoon"));
+        ASSERT_TRUE (v.loadUserPreset (presetFile));
+        const auto userName = presetFile.getFileNameWithoutExtension();
+        setPlain (v, "cutoff", 1234.0f);
+
+        v.undo();
+        EXPECT_EQ (v.getPresetName(), userName) << "a knob turn keeps the name of the sound it turned";
+        v.undo();
+        EXPECT_EQ (v.getPresetName(), juce::String ("Glass Monsoon"));
+        EXPECT_EQ (v.getSources().getSourceId (0), velunde::SourceId::builtin (0));
+        v.undo();
+        EXPECT_EQ (v.getPresetName(), juce::String ("Init"));
+        EXPECT_EQ (v.getSources().getSourceId (1), velunde::SourceId::builtin (2));
+
+        v.redo();
+        EXPECT_EQ (v.getPresetName(), juce::String ("Glass Monsoon"));
+        EXPECT_EQ (v.getSources().getSourceId (1), velunde::SourceId::builtin (3));
+        v.redo();
+        EXPECT_EQ (v.getPresetName(), userName);
+        v.redo();
+        EXPECT_EQ (v.getPresetName(), userName);
+        EXPECT_NEAR (getPlain (v, "cutoff"), 1234.0f, 0.5f);
+
+        EXPECT_FALSE (v.captureState().hasProperty (ambient::BaseProcessor::presetNameProperty))
+            << "the snapshot, and so every preset file, carries no name";
+        presetFile.deleteFile();
     }
 
     TEST_F (UndoSteps, OneLayerDiceIsOneStepAndLeavesTheOtherLayer)

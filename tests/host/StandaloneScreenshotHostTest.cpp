@@ -3,6 +3,7 @@
 
 #include "Pump.h"
 #include "ScreenGrab.h"
+#include "../../editor/KeyboardHeight.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,15 +45,21 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
 
     const auto folder = juce::File (TAVRIN_SCREENSHOT_DIR);
     folder.createDirectory();
-    // The application's window frames the editor: a border all round and a title bar on top.
+    // The application's window frames the editor: a border all round, a title bar on top and
+    // the on-screen keyboard under it.
     const auto first = sizeOf (display, window);
-    const auto border = (first.getWidth() - 872) / 2, titleBar = first.getHeight() - 592 - 2 * border;
+    const auto border = (first.getWidth() - 872) / 2;
+    const auto titleBar = first.getHeight() - 592 - velunde::standaloneKeyboardHeight (872) - 2 * border;
     EXPECT_GE (border, 0);
     EXPECT_GE (titleBar, 0);
 
-    for (auto scale : { 0.6, 1.0, 1.5, 2.5 })
+    // Up to the largest scale whose window, keyboard and all, the test screen holds.
+    for (auto scale : { 0.6, 1.0, 1.5, 2.0 })
     {
-        const auto w = juce::roundToInt (872 * scale) + 2 * border, h = juce::roundToInt (592 * scale) + titleBar + 2 * border;
+        const auto editorWidth = juce::roundToInt (872 * scale);
+        const auto w = editorWidth + 2 * border;
+        const auto h = juce::roundToInt (592 * scale) + velunde::standaloneKeyboardHeight (editorWidth) + titleBar + 2 * border;
+        const juce::Rectangle<int> editorArea (border, titleBar + border, editorWidth, juce::roundToInt (592 * scale));
         // Grown or shrunk, then drawn at the new size: two drawn pictures in a row agree. A
         // window the window manager is still placing may let the first request go, so it is
         // asked again while the size is not there.
@@ -70,12 +77,12 @@ TEST (StandaloneApp, OpensItsEditorAtEveryScaleWithPictures)
             previous = image;
             image = screen::grab (window, shown.getWidth(), shown.getHeight());
             if (std::abs (shown.getWidth() - w) <= 2 && previous.isValid() && previous.getBounds() == image.getBounds()
-                && screen::editorHasDrawn (image, shown.reduced (border).withTrimmedTop (titleBar), scale)
+                && screen::editorHasDrawn (image, editorArea, scale)
                 && sameContent (previous, image))
                 break;
         }
         EXPECT_NEAR (shown.getWidth(), w, 2) << scale;
-        screen::expectDrawnEditor (image, shown.reduced (border).withTrimmedTop (titleBar), scale);
+        screen::expectDrawnEditor (image, editorArea, scale);
         EXPECT_TRUE (screen::save (image, folder.getChildFile ("standalone-" + juce::String (scale, 1) + ".png")));
     }
 

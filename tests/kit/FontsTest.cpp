@@ -139,3 +139,36 @@ TEST (Fonts, DefaultFamilyMapsStylesToArchivoCuts)
 }
 
 } // namespace
+
+/** The closed outlines of one glyph of an embedded cut. */
+static int outlinesOf (Face face, juce::juce_wchar character)
+{
+    const auto typeface = zt::getTypeface (face);
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
+    juce::Path path;
+    typeface->getOutlineForGlyph (glyphs[0], path);
+    int outlines = 0;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::closePath)
+            ++outlines;
+    return outlines;
+}
+
+// In a value read-out the dotted zero's dot fills the counter: "0.02" read as "8.82". The
+// mono cuts draw numbers only, so their zero is a plain ring, the outline and its counter.
+TEST (Fonts, TheMonoCutsDrawZeroWithoutItsDot)
+{
+#if TAVRIN_ALL_ASSETS_EMBEDDED
+    for (const auto face : { Face::monoRegular, Face::monoMedium })
+    {
+        SCOPED_TRACE (zt::resourceNameOf (face));
+        EXPECT_EQ (outlinesOf (face, '0'), 2);
+        EXPECT_EQ (outlinesOf (face, '8'), 3) << "the other digits keep their shapes";
+        EXPECT_EQ (outlinesOf (face, 'O'), 2);
+    }
+#else
+    TAVRIN_CANNOT_RUN ("this build left some fonts out; the fallback test shows which");
+#endif
+}

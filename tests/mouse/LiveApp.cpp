@@ -1,5 +1,7 @@
 #include "LiveApp.h"
 
+#include "editor/StandaloneKeyboard.h"
+
 #include "../host/ScreenGrab.h"
 #include "../support/TestHelpers.h"
 
@@ -10,6 +12,7 @@ namespace
 {
 
 constexpr int designWidth = 872, designHeight = 592;
+constexpr int smallestWidth = 523;  // the editor at 0.6 of its design size
 
 /** A window that is still being mapped, or has just gone, refuses to be read; that is a
     picture not taken, not a reason to end the process (Xlib's default). */
@@ -24,11 +27,24 @@ LiveApp::LiveApp()
 {
     XSetErrorHandler (ignoreXErrors);
     display = XOpenDisplay (nullptr);
-    if (display == nullptr || ! app.start (juce::StringArray { TAVRIN_STANDALONE_APP }, 0))
-        return;
+    ready = display != nullptr && launch (true);
+}
+
+bool LiveApp::relaunch()
+{
+    quit();
+    window = 0;
+    ready = launch (false);
+    return ready;
+}
+
+bool LiveApp::launch (bool measureFrame)
+{
+    if (! app.start (juce::StringArray { TAVRIN_STANDALONE_APP }, 0))
+        return false;
 
     if (! testing_support::waitUntil ([this] { return (window = screen::findClient (display, "Quorvelle Tavrin")) != 0; }, 30000))
-        return;
+        return false;
 
     // A new window settles for a while: the application sizes it, gives it its resizable border
     // and may centre it again after it is shown. Only a window that has kept its place and its
@@ -42,10 +58,10 @@ LiveApp::LiveApp()
             last = now;
             since = time;
         }
-        return time - since >= 400 && now.second.getWidth() >= designWidth;
+        return time - since >= 400 && now.second.getWidth() >= smallestWidth;
     };
     if (! testing_support::waitUntil (hasSettled, 15000))
-        return;
+        return false;
 
     // In the top left corner the editor has the whole screen to grow into. The move is asked for
     // until the window has settled there.
@@ -57,13 +73,20 @@ LiveApp::LiveApp()
             XSync (display, False);
             return false;
         }, 15000))
-        return;
+        return false;
 
-    // The window frames the editor: a border all round and a title bar on top.
-    const auto size = windowSize();
-    const auto border = (size.getWidth() - designWidth) / 2;
-    offset = { border, size.getHeight() - designHeight - border };
-    ready = border >= 0 && offset.y >= border && testing_support::waitUntil ([this] { const auto picture = editorPicture(); return screen::editorHasDrawn (picture, picture.getBounds(), 1.0); }, 20000);
+    // The window frames the editor: a border all round, a title bar on top and the on-screen
+    // keyboard under it. A fresh application opens at the design size, which tells the frame.
+    if (measureFrame)
+    {
+        const auto size = windowSize();
+        const auto border = (size.getWidth() - designWidth) / 2;
+        offset = { border, size.getHeight() - designHeight - velunde::StandaloneKeyboard::heightFor (designWidth) - border };
+        if (border < 0 || offset.y < border)
+            return false;
+    }
+
+    return testing_support::waitUntil ([this] { const auto picture = editorPicture(); return screen::editorHasDrawn (picture, picture.getBounds(), 1.0); }, 20000);
 }
 
 LiveApp::~LiveApp()
@@ -92,8 +115,10 @@ juce::Rectangle<int> LiveApp::windowSize() const
 juce::Rectangle<int> LiveApp::editorOnScreen() const
 {
     const auto size = windowSize();
+    const auto width = size.getWidth() - 2 * offset.x;
     return { windowOrigin() + offset,
-             juce::Point<int> (size.getWidth() - 2 * offset.x, size.getHeight() - offset.y - offset.x) + windowOrigin() + offset };
+             juce::Point<int> (width, size.getHeight() - offset.y - offset.x - velunde::StandaloneKeyboard::heightFor (width))
+                 + windowOrigin() + offset };
 }
 
 juce::Image LiveApp::editorPicture() const
@@ -102,6 +127,12 @@ juce::Image LiveApp::editorPicture() const
     const auto whole = screen::grab (window, size.getWidth(), size.getHeight());
     const auto editor = editorOnScreen() - windowOrigin();
     return whole.isValid() ? whole.getClippedImage (editor).createCopy() : juce::Image();
+}
+
+juce::Image LiveApp::windowPicture() const
+{
+    const auto size = windowSize();
+    return screen::grab (window, size.getWidth(), size.getHeight());
 }
 
 juce::MemoryBlock LiveApp::quit()

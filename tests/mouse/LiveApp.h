@@ -29,9 +29,17 @@ public:
 
     /** A picture of the editor as the display shows it. */
     juce::Image editorPicture() const;
+    /** A picture of the whole window, the keyboard under the editor included. */
+    juce::Image windowPicture() const;
 
     /** The application window's size, frame included. */
     juce::Rectangle<int> windowSize() const;
+    /** Where the window's top left corner is on the screen. */
+    juce::Point<int> windowOrigin() const;
+
+    /** Quits as quit() does and starts the application again, in the same home; true when it
+        came up again. */
+    bool relaunch();
 
     /** Closes the window as its close button does and returns the state the application saved
         on the way out; empty when it did not end cleanly. */
@@ -43,8 +51,7 @@ public:
     juce::File homeFolder() const { return home.get(); }
 
 private:
-    juce::Point<int> windowOrigin() const;
-    juce::Point<int> editorOffset() const;
+    bool launch (bool measureFrame);
 
     testing_support::ScopedTemporaryHome home;
     juce::Point<int> offset;

@@ -455,7 +455,8 @@ TEST_F (RealMouse, TheCornerResizesWithinItsLimitsAtAFixedRatio)
     struct Case { juce::Point<int> to; double low, high; };
     const auto origin = app->editorOnScreen().getPosition();
     for (const auto& c : { Case { corner() + juce::Point<int> (260, 180), 1.2, 1.45 },
-                           Case { { 2395, 1595 }, 2.45, 2.5 },
+                           // As far as the screen's work area lets the window, keyboard and all.
+                           Case { { 2395, 1595 }, 2.3, 2.5 },
                            Case { origin + juce::Point<int> (20, 20), 0.595, 0.61 } })
     {
         const auto from = corner();

@@ -209,12 +209,13 @@ namespace
         file ("notes.txt").replaceWithText ("not audio");
         file ("damaged.wav").replaceWithText ("RIFF....WAVEfmt nonsense");
         file ("a-file").replaceWithText ("a file, not a folder");
+        file ("empty.wav").create();
         const juce::StringArray inputs { "phrase.mid", "garbage.mid", "broken.ztpreset", "other.ztpreset", "broken.state",
-                                         "notes.txt", "damaged.wav", "a-file" };
+                                         "notes.txt", "damaged.wav", "a-file", "empty.wav" };
         phrase();
 
         const auto out = path ("out.wav");
-        const struct { juce::StringArray args; const char* message; int exitCode; } cases[] {
+        const struct { juce::StringArray args; juce::String message; int exitCode; } cases[] {
             { { path ("missing.mid"), "--out", out },                        "cannot read MIDI file",            1 },
             { { path ("garbage.mid"), "--out", out },                        "is not a readable Standard MIDI File", 1 },
             { { phrase(), "--out", out, "--program", "Nonexistent Pad" },    "unknown program \"Nonexistent Pad\"", 1 },
@@ -228,11 +229,15 @@ namespace
             { { phrase(), "--out", out, "--set", "cutoff=19" },              "value 19 for cutoff is outside its range 20 to 20000 Hz", 1 },
             { { phrase(), "--out", out, "--set", "mix=lots" },               "value \"lots\" for mix is not a number", 1 },
             { { phrase(), "--out", out, "--set", "ftype=XP" },               "is not one of LP, BP, HP",         1 },
-            { { phrase(), "--out", path ("a-file/out.wav") },                "cannot write",                     1 },
+            { { phrase(), "--out", path ("a-file/out.wav") },                " is a file, not a folder",         1 },
+            { { phrase(), "--out", path ("a-file/deeper/out.wav") },         " is a file, not a folder",         1 },
+            { { phrase(), "--out", path ("song.mp3") },                      "its name must end in .wav",        2 },
+            { { phrase(), "--out", path ("song") },                          "its name must end in .wav",        2 },
             { { phrase(), "--out", path ("no-folder/out.wav") },             "does not exist",                   1 },
             { { phrase(), "--out", folder.get().getFullPathName() },         "it is a folder",                   1 },
             { { phrase(), "--out", out, "--layer-a", path ("notes.txt") },   "unsupported audio file",           1 },
-            { { phrase(), "--out", out, "--layer-a", path ("damaged.wav") }, "unsupported or damaged audio file", 1 },
+            { { phrase(), "--out", out, "--layer-a", path ("damaged.wav") }, "not an audio file we can read",    1 },
+            { { phrase(), "--out", out, "--layer-a", path ("empty.wav") },   "damaged audio file " + path ("empty.wav") + " for layer A: empty", 1 },
             { { phrase(), "--out", out, "--layer-b", path ("gone.wav") },    "cannot read audio file",           1 },
             { { phrase(), "--out", out, "--layer-b", "builtin:8" },          "unknown source \"builtin:8\"",     1 },
             { { phrase(), "--out", out, "--rate", "400000" },                "sample rate 400000 is outside",    2 },
@@ -291,9 +296,10 @@ namespace
 
         const auto run = runTool ({ "--demo", "--out", path ("from-state.wav"), "--state", path ("paths.state"), "--seed", "3" });
         EXPECT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_TRUE (run.output.contains ("layer A source " + pipe.getFullPathName() + " cannot be used; playing "
+        const juce::String pipeReason = pipe.exists() ? "not a regular file" : "not found";
+        EXPECT_TRUE (run.output.contains ("layer A source " + pipe.getFullPathName() + " cannot be used (" + pipeReason + "); playing "
                                           + juce::String (velunde::builtinName (0)) + " instead")) << run.output;
-        EXPECT_TRUE (run.output.contains ("layer B source " + device.getFullPathName() + " cannot be used; playing "
+        EXPECT_TRUE (run.output.contains ("layer B source " + device.getFullPathName() + " cannot be used (not a regular file); playing "
                                           + juce::String (velunde::builtinName (2)) + " instead")) << run.output;
         EXPECT_GT (readWav (file ("from-state.wav")).peak(), 0.01f);
     }

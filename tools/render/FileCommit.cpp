@@ -16,6 +16,16 @@ juce::Result checkTarget (const juce::File& target)
     if (target.isDirectory())
         return juce::Result::fail ("cannot write " + name + ": it is a folder");
 
+    // The nearest part of the path that exists tells why there is no folder to write in.
+    for (auto folder = target.getParentDirectory(); ! folder.isDirectory(); folder = folder.getParentDirectory())
+    {
+        if (folder.exists())
+            return juce::Result::fail ("cannot write " + name + ": " + folder.getFullPathName() + " is a file, not a folder");
+
+        if (folder.getParentDirectory() == folder)
+            break;
+    }
+
     if (! target.getParentDirectory().isDirectory())
         return juce::Result::fail ("cannot write " + name + ": folder " + target.getParentDirectory().getFullPathName()
                                    + " does not exist");

@@ -199,6 +199,10 @@ namespace
             if (! options.hasInput() && options.out != juce::File())
                 return UsageError { "nothing to render: give a MIDI file or --demo" };
 
+            // The output is always WAV data, which a player would misread under another name.
+            if (options.out != juce::File() && ! options.out.isDirectory() && ! options.out.hasFileExtension ("wav"))
+                return UsageError { "--out " + options.out.getFileName() + ": the output is a WAV file, so its name must end in .wav" };
+
             if (! options.hasInput() && options.snapshot == juce::File() && options.saveState == juce::File())
                 return UsageError { "nothing to do: give a MIDI file or --demo (see --help)" };
 

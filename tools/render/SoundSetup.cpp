@@ -130,7 +130,8 @@ juce::Result applyLayerSource (velunde::VelundeProcessor& processor, int layer, 
         return loaded;
 
     if (processor.getSources().isSourceMissing (layer))
-        return juce::Result::fail ("unsupported or damaged audio file " + source + " for layer " + name);
+        return juce::Result::fail ("unsupported or damaged audio file " + source + " for layer " + name + ": "
+                                   + ambient::describeProblem (processor.getSources().getSourceProblem (layer)));
 
     return juce::Result::ok();
 }
@@ -162,10 +163,9 @@ juce::Result waitForSources (velunde::VelundeProcessor& processor, juce::StringA
     }
 
     for (int layer = 0; layer < 2; ++layer)
-        if (processor.getSources().isSourceMissing (layer))
-            warnings.add ("layer " + juce::String (layerNames[layer]) + " source " + processor.getSources().getSourceId (layer).toString()
-                          + " cannot be used; playing " + velunde::builtinName (velunde::SourceBank::fallbackBuiltin (layer))
-                          + " instead");
+        if (const auto& sources = processor.getSources(); sources.isSourceMissing (layer))
+            warnings.add (sources.problemReport (layer, "layer " + juce::String (layerNames[layer]) + " source "
+                                                          + sources.getSourceId (layer).toString()));
 
     return juce::Result::ok();
 }

@@ -32,7 +32,7 @@ int main (int argc, char** argv)
     const auto arguments = tavrin::commandLineArguments ((int) pointers.size(), pointers.data());
     if (const auto* problem = std::get_if<tavrin::UsageError> (&arguments))
     {
-        std::fprintf (stderr, "tavrin-render: %s\n", problem->message.toRawUTF8());
+        tavrin::writeText (stderr, ("tavrin-render: " + problem->message + "\n").toStdString());
         return tavrin::exitCode::usage;
     }
 
@@ -41,12 +41,10 @@ int main (int argc, char** argv)
     tavrin::Console console;
     console.print = [] (const juce::String& text)
     {
-        std::fputs (text.toRawUTF8(), stdout);
-        if (! text.endsWithChar ('\n'))
-            std::fputc ('\n', stdout);
+        tavrin::writeText (stdout, (text.endsWithChar ('\n') ? text : text + "\n").toStdString());
         std::fflush (stdout);
     };
-    console.warn = [] (const juce::String& line) { std::fprintf (stderr, "%s\n", line.toRawUTF8()); };
+    console.warn = [] (const juce::String& line) { tavrin::writeText (stderr, (line + "\n").toStdString()); };
     console.progressTerminal = ::isatty (STDERR_FILENO) ? stderr : nullptr;
     console.interrupted = [] { return stopRequested != 0; };
 
