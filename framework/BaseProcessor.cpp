@@ -1,6 +1,7 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
 #include "framework/StateXml.h"
+#include "kit/ParameterGesture.h"
 
 namespace ambient
 {
@@ -194,16 +195,51 @@ void BaseProcessor::setCurrentProgram (int index)
     if (! programs.contains (index))
         return;
 
-    performUndoableStep ([this, index]
-    {
-        programs.setCurrent (index);
-        setPresetName (programs.getName (index));
-        programs.setParameters (index, getParameters());
-        loadProgramExtra (index);
-        varyModel.read ({});
-    });
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        performUndoableStep ([this, index] { applyProgram (index); });
+    else
+        applyProgramOffMessageThread (index);
 
     updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
+void BaseProcessor::applyProgram (int index)
+{
+    programs.setCurrent (index);
+    setPresetName (programs.getName (index));
+    programs.setParameters (index, getParameters());
+    loadProgramExtra (index);
+    varyModel.read ({});
+}
+
+void BaseProcessor::applyProgramOffMessageThread (int index)
+{
+    // A VST3 host chooses a program on its own thread through the program-change parameter.
+    // The sound changes at once, so the host saves and plays the program from here on; but
+    // JUCE's VST3 controller keeps the values only of edits made on the message thread, and
+    // the host resyncs its own view from that controller after a program change, which would
+    // write the old values back. So the message thread reports every value again, posted
+    // before the resync, and records the step for undo there.
+    auto before = captureState();
+    applyProgram (index);
+
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), before]
+    {
+        if (auto* self = weak.get())
+            self->reportProgramToHost (before);
+    });
+}
+
+void BaseProcessor::reportProgramToHost (const juce::ValueTree& before)
+{
+    history.record (before);
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            zt::setAsGesture (*ranged, ranged->getValue());
+
+    pushUndoState();
+    sendChangeMessage();
 }
 
 //==============================================================================

@@ -145,6 +145,9 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
+    void applyProgram (int index);
+    void applyProgramOffMessageThread (int index);
+    void reportProgramToHost (const juce::ValueTree& before);
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();

@@ -6,6 +6,7 @@
 #include "tests/support/TestHelpers.h"
 
 #include <functional>
+#include <set>
 #include <thread>
 
 using namespace testing_support;
@@ -157,5 +158,57 @@ namespace
         pumpMessages (50);
         EXPECT_EQ (p.getSources().getSourceData (0), velunde::makeBuiltin (preset.sourceA));
         EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+    }
+
+    /** Which parameters a host heard of on the message thread, and which of those inside a
+        gesture: what JUCE's VST3 controller passes on to the host. */
+    struct MessageThreadReports : juce::AudioProcessorListener
+    {
+        std::set<int> changed, inGesture, open;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                return;
+            changed.insert (index);
+            if (open.count (index) != 0)
+                inGesture.insert (index);
+        }
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                open.insert (index);
+        }
+
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { open.erase (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    TEST (HostThreads, AProgramChosenOnAHostThreadIsReportedOnTheMessageThreadAsOneUndoableStep)
+    {
+        VelundeProcessor p;
+        p.getParameters()[0]->setValueNotifyingHost (0.1f);
+        p.pushUndoState();
+        const auto before = p.captureState();
+
+        MessageThreadReports reports;
+        p.addListener (&reports);
+        std::thread host ([&p] { p.setCurrentProgram (1); });
+        host.join();
+        pumpMessages (50);
+        p.removeListener (&reports);
+
+        const auto& preset = velunde::factoryPresets()[0];
+        EXPECT_EQ (p.getPresetName(), preset.name);
+        EXPECT_EQ ((int) reports.changed.size(), p.getParameters().size()) << "every value, so the host's controller holds them all";
+        EXPECT_EQ (reports.inGesture, reports.changed) << "each one inside a gesture";
+
+        const auto programSound = p.captureState();
+        p.undo();
+        EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), before)) << "one undo returns to the sound before the program";
+        p.redo();
+        EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), programSound));
+        EXPECT_EQ (p.getSources().getSourceId (1), SourceId::builtin (preset.sourceB));
     }
 }

@@ -219,6 +219,40 @@ namespace
         }
     }
 
+    /** The host's parameter for one of the plug-in's IDs: the VST3 wrapper numbers each
+        parameter by the hash of its ID, without the sign bit that some hosts reject. */
+    juce::AudioProcessorParameter* hostParameter (juce::AudioPluginInstance& instance, const juce::String& id)
+    {
+        const auto vstId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+
+        for (auto* parameter : instance.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                if (hosted->getParameterID() == vstId)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    /** The normalised value a host holds for a plain value: through the plug-in's own
+        text-to-value for the ranges, the index for the one choice. */
+    float hostValueOf (juce::AudioProcessorParameter& parameter, const juce::String& id, double plain)
+    {
+        if (id == "ftype")
+            return (float) plain / (float) (parameter.getNumSteps() - 1);
+
+        return parameter.getValueForText (juce::String (plain, 6));
+    }
+
+    /** What a VST3 host does after the plug-in reports that its parameter values changed:
+        it reads the controller's values into its own view, and sends the processor whatever
+        that view now holds (Ardour does so on every program change). */
+    void resyncLikeAHost (juce::AudioPluginInstance& instance)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->setValueNotifyingHost (parameter->getValue());
+        deliverHostEdits (instance);
+    }
+
     //==============================================================================
     TEST_F (HostedInstance, ProgramFourSetsItsValuesAndEveryOtherParameterToItsDefault)
     {
@@ -274,5 +308,54 @@ namespace
         EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerA"), juce::String ("builtin:4"));
         EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerB"), juce::String ("builtin:5"));
         EXPECT_EQ (state->getStringAttribute ("presetName"), juce::String ("Wooden Eaves"));
+    }
+
+    TEST_F (HostedInstance, AProgramChosenThroughTheHostsProgramParameterIsWhatTheHostReadsAndKeeps)
+    {
+        // The host's program list sets the controller's program-change parameter from the
+        // host's own thread, which is not the plug-in's message thread: so does Ardour's
+        // preset menu. Then the host resyncs from the controller, as Ardour does.
+        auto p = create();
+        auto fresh = create();
+        ASSERT_NE (p, nullptr);
+        ASSERT_NE (fresh, nullptr);
+        const auto defaults = pluginValues (*fresh);
+        ASSERT_EQ (defaults.size(), 18u);
+
+        struct Case { int program; std::map<juce::String, double> listed; juce::String layerB; };
+        const std::vector<Case> cases {
+            { 1, { { "abyss", 55.0 }, { "size", 70.0 }, { "mix", 40.0 }, { "release", 4.0 }, { "l2vol", 60.0 } }, "builtin:3" },
+            { 6, { { "ftype", 2.0 }, { "cutoff", 350.0 }, { "reso", 20.0 }, { "abyss", 75.0 }, { "size", 55.0 }, { "mix", 50.0 } }, "builtin:0" },
+            { 0, {}, "builtin:2" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (p->getProgramName (c.program));
+            p->setCurrentProgram (c.program);
+            deliverHostEdits (*p);
+            resyncLikeAHost (*p);
+
+            const auto values = pluginValues (*p);
+            ASSERT_EQ (values.size(), 18u);
+
+            for (const auto& [id, value] : values)
+            {
+                const auto listed = c.listed.find (id);
+                const auto expected = listed != c.listed.end() ? listed->second : defaults.at (id);
+                EXPECT_NEAR (value, expected, std::abs (expected) * 1.0e-5 + 1.0e-6) << id << " in the plug-in";
+
+                auto* hostView = hostParameter (*p, id);
+                ASSERT_NE (hostView, nullptr) << id;
+                EXPECT_NEAR (hostView->getValue(), hostValueOf (*hostView, id, expected), 1.0e-5f) << id << " as the host reads it";
+            }
+
+            const auto state = pluginState (*p);
+            ASSERT_NE (state, nullptr);
+            ASSERT_NE (state->getChildByName ("EXTRA"), nullptr);
+            EXPECT_EQ (state->getStringAttribute ("presetName"), p->getProgramName (c.program));
+            EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerB"), c.layerB);
+            EXPECT_EQ (p->getCurrentProgram(), c.program);
+        }
     }
 }
