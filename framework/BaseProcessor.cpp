@@ -1,7 +1,6 @@
 #include "framework/BaseProcessor.h"
 #include "framework/GenericEditor.h"
 #include "framework/StateXml.h"
-#include "kit/ParameterGesture.h"
 
 namespace ambient
 {
@@ -195,11 +194,15 @@ void BaseProcessor::setCurrentProgram (int index)
     if (! programs.contains (index))
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        performUndoableStep ([this, index] { applyProgram (index); });
-    else
-        applyProgramOffMessageThread (index);
+    const auto generation = ++programChanges;
 
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyProgramForHostThread (index, generation);
+        return;
+    }
+
+    performUndoableStep ([this, index] { applyProgram (index); });
     updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
@@ -212,34 +215,33 @@ void BaseProcessor::applyProgram (int index)
     varyModel.read ({});
 }
 
-void BaseProcessor::applyProgramOffMessageThread (int index)
+void BaseProcessor::applyProgramForHostThread (int index, int generation)
 {
-    // A VST3 host chooses a program on its own thread through the program-change parameter.
-    // The sound changes at once, so the host saves and plays the program from here on; but
-    // JUCE's VST3 controller keeps the values only of edits made on the message thread, and
-    // the host resyncs its own view from that controller after a program change, which would
-    // write the old values back. So the message thread reports every value again, posted
-    // before the resync, and records the step for undo there.
+    // A VST3 host chooses a program on its own thread, through the program-change parameter
+    // of JUCE's controller, which sets its own copy of that parameter only once this returns.
+    // The sound changes at once, for the host's next block and save. But JUCE's controller
+    // passes on only values set on the message thread: told of the program now, it would find
+    // its copy behind, ask the host to reread every value from it and hand over the old ones,
+    // which the host then sends back. So the message thread sets the program's values again,
+    // as the host's edits, then tells of the program, and records the step for undo.
     auto before = captureState();
     applyProgram (index);
 
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), before]
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), index, generation, before]
     {
-        if (auto* self = weak.get())
-            self->reportProgramToHost (before);
+        // A later change brings its own; this one's values would bring the older program back.
+        if (auto* self = weak.get(); self != nullptr && self->programChanges == generation)
+            self->completeHostProgramChange (index, before);
     });
 }
 
-void BaseProcessor::reportProgramToHost (const juce::ValueTree& before)
+void BaseProcessor::completeHostProgramChange (int index, const juce::ValueTree& before)
 {
     history.record (before);
-
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            zt::setAsGesture (*ranged, ranged->getValue());
-
+    programs.setParameters (index, getParameters());
     pushUndoState();
     sendChangeMessage();
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================

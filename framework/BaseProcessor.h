@@ -146,8 +146,8 @@ protected:
 
 private:
     void applyProgram (int index);
-    void applyProgramOffMessageThread (int index);
-    void reportProgramToHost (const juce::ValueTree& before);
+    void applyProgramForHostThread (int index, int generation);
+    void completeHostProgramChange (int index, const juce::ValueTree& before);
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();
@@ -167,6 +167,7 @@ private:
     UndoHistory history;
     mutable juce::CriticalSection textLock;
     std::atomic<bool> historyResetPending { false };
+    std::atomic<int> programChanges { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)

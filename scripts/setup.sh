@@ -25,6 +25,9 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     libz-mingw-w64-dev dpkg-dev
     wine wine64 zip
+    # Ardour as a real host in the tests (tests/ardour/): its headless Lua session interpreter
+    # ardour7-lua, its VST3 scanner and its dummy audio backend
+    ardour
 )
 
 sudo=""

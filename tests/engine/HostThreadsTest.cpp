@@ -161,7 +161,9 @@ namespace
     }
 
     /** Which parameters a host heard of on the message thread, and which of those inside a
-        gesture: what JUCE's VST3 controller passes on to the host. */
+        gesture: what JUCE's VST3 controller passes on to the host. And where the program
+        change was announced: announced on the host's thread, JUCE's controller asks the host
+        to reread values it has not yet been given. */
     struct MessageThreadReports : juce::AudioProcessorListener
     {
         std::set<int> changed, inGesture, open;
@@ -182,7 +184,14 @@ namespace
         }
 
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { open.erase (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                ++(juce::MessageManager::existsAndIsCurrentThread() ? programNews : programNewsElsewhere);
+        }
+
+        int programNews = 0, programNewsElsewhere = 0;
     };
 
     TEST (HostThreads, AProgramChosenOnAHostThreadIsReportedOnTheMessageThreadAsOneUndoableStep)
@@ -203,6 +212,8 @@ namespace
         EXPECT_EQ (p.getPresetName(), preset.name);
         EXPECT_EQ ((int) reports.changed.size(), p.getParameters().size()) << "every value, so the host's controller holds them all";
         EXPECT_EQ (reports.inGesture, reports.changed) << "each one inside a gesture";
+        EXPECT_EQ (reports.programNews, 1);
+        EXPECT_EQ (reports.programNewsElsewhere, 0);
 
         const auto programSound = p.captureState();
         p.undo();
