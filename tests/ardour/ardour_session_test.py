@@ -57,6 +57,8 @@ def prepare(args):
         print(f"{ARDOUR_LUA} is not installed (Debian's ardour package)")
         sys.exit(1 if os.environ.get("CI") else 77)
 
+    if not os.path.isdir(args.bundle):
+        fail(f"no plug-in bundle at {args.bundle}")
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     home = os.path.join(work, "home")
@@ -98,9 +100,10 @@ def run_phase(phase, environment, timeout):
     phase_environment = dict(environment, TAVRIN_ARDOUR_PHASE=phase)
     code, output = run(command, phase_environment, timeout, f"Ardour, {phase}")
     if code < 0:
-        # Ardour 7.3's headless sessions die now and then of a double free in its own export
-        # and teardown code, with its own instrument as with ours: one more try, from scratch.
-        # A second death fails.
+        # Ardour 7.3's headless export freed memory twice, with its own instrument as with
+        # ours, when its exporter went while the audio thread was still finishing the export;
+        # session.lua waits for that now. Should Ardour die of a signal all the same, the phase
+        # runs once more from scratch, and a second death fails.
         print(f"Ardour died of signal {-code}; the phase runs once more")
         if phase == "create":
             shutil.rmtree(environment["TAVRIN_ARDOUR_EXPORT"], ignore_errors=True)

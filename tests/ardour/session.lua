@@ -146,8 +146,10 @@ local function export (folder_out, file_name)
 	else
 		print ("TAVRIN exported to " .. folder_out)
 	end
-	-- Ardour's exporter must go while the session's ports exist: collected at close_session,
-	-- it frees them a second time.
+	-- Ardour's exporter must go while the session's ports exist (collected at close_session,
+	-- it frees them a second time), and only once the audio thread, which finishes the export
+	-- after run_export returns, has let go of it.
+	ARDOUR.LuaAPI.usleep (500000)
 	e = nil
 	collectgarbage ()
 end

@@ -183,7 +183,11 @@ namespace
                 open.insert (index);
         }
 
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { open.erase (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                open.erase (index);
+        }
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
