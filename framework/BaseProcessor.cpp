@@ -218,27 +218,26 @@ void BaseProcessor::applyProgram (int index)
 void BaseProcessor::applyProgramForHostThread (int index, int generation)
 {
     // A VST3 host chooses a program on its own thread, through the program-change parameter
-    // of JUCE's controller, which sets its own copy of that parameter only once this returns.
-    // The sound changes at once, for the host's next block and save. But JUCE's controller
-    // passes on only values set on the message thread: told of the program now, it would find
-    // its copy behind, ask the host to reread every value from it and hand over the old ones,
-    // which the host then sends back. So the message thread sets the program's values again,
-    // as the host's edits, then tells of the program, and records the step for undo.
+    // of JUCE's controller, which sets its own copy of that parameter only once this returns
+    // and passes on only values set on the message thread. The sound changes at once, and the
+    // host learns the new values from the next block. Told of the program now, the controller
+    // would find its copy behind and ask the host to reread every value from it; the host
+    // would take the old values the controller still holds and send them back. So the message
+    // thread tells of the program afterwards, and records the step for undo.
     auto before = captureState();
     applyProgram (index);
 
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), index, generation, before]
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), generation, before]
     {
-        // A later change brings its own; this one's values would bring the older program back.
+        // A later change records and announces its own.
         if (auto* self = weak.get(); self != nullptr && self->programChanges == generation)
-            self->completeHostProgramChange (index, before);
+            self->completeHostProgramChange (before);
     });
 }
 
-void BaseProcessor::completeHostProgramChange (int index, const juce::ValueTree& before)
+void BaseProcessor::completeHostProgramChange (const juce::ValueTree& before)
 {
     history.record (before);
-    programs.setParameters (index, getParameters());
     pushUndoState();
     sendChangeMessage();
     updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));

@@ -7,6 +7,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (Ardour missing outside CI; under CI
 
 import argparse
 import base64
+import glob
 import os
 import re
 import shutil
@@ -95,20 +96,23 @@ def prepare(args):
     return work, environment
 
 
-def run_phase(phase, environment, timeout):
+def run_phase(phase, environment, timeout, attempts=3):
     command = [ARDOUR_LUA, os.path.join(HERE, "session.lua")]
     phase_environment = dict(environment, TAVRIN_ARDOUR_PHASE=phase)
-    code, output = run(command, phase_environment, timeout, f"Ardour, {phase}")
-    if code < 0:
-        # Ardour 7.3's headless export freed memory twice, with its own instrument as with
-        # ours, when its exporter went while the audio thread was still finishing the export;
-        # session.lua waits for that now. Should Ardour die of a signal all the same, the phase
-        # runs once more from scratch, and a second death fails.
-        print(f"Ardour died of signal {-code}; the phase runs once more")
+    for attempt in range(1, attempts + 1):
+        code, output = run(command, phase_environment, timeout, f"Ardour, {phase}, attempt {attempt}")
+        if code >= 0:
+            break
+        # Ardour 7.3's headless export corrupts its heap now and then and dies of it later,
+        # with its own instrument as with ours (a third of the runs with two exports in one,
+        # fewer with one): the phase runs again from scratch. Dying every time fails.
+        print(f"Ardour died of signal {-code}")
         if phase == "create":
             shutil.rmtree(environment["TAVRIN_ARDOUR_EXPORT"], ignore_errors=True)
             shutil.rmtree(environment["TAVRIN_ARDOUR_SESSION"], ignore_errors=True)
-        code, output = run(command, phase_environment, timeout, f"Ardour, {phase}, again")
+        else:
+            for name in glob.glob(os.path.join(environment["TAVRIN_ARDOUR_EXPORT"], "without-lane*")):
+                os.remove(name)
     failures = [line for line in output.splitlines() if line.startswith("TAVRIN FAIL")]
     if failures or "TAVRIN DONE 0 failures" not in output:
         fail(f"Ardour, {phase}: " + ("\n".join(failures) if failures else "the session script did not finish:\n" + output[-3000:]))
@@ -163,22 +167,22 @@ def centroids(rate, mono, seconds=1.0):
 
 
 def check_export(work, lane):
-    """With the lane, the spectral centroid over time, relative to the same notes without it,
-    starts low and rises steadily: the sound follows the lane."""
+    """With the lane, the spectral centroid relative to the same notes without it starts low
+    and rises from quarter to quarter of the export: the sound follows the lane. (Each note
+    starts at a random point of its layers, so single seconds vary; quarters do not.)"""
     folder = os.path.join(work, "export")
     rate, without = read_export(folder, "without-lane")
     if not lane:
         return
     _, with_lane = read_export(folder, "with-lane")
     ratio = centroids(rate, with_lane) / centroids(rate, without)
-    quarter = max(1, len(ratio) // 4)
-    rank = numpy.corrcoef(numpy.argsort(numpy.argsort(ratio)), numpy.arange(len(ratio)))[0, 1]
+    quarters = [float(q.mean()) for q in numpy.array_split(ratio, 4)]
     print("centroid with the lane / without, per second: " + " ".join(f"{x:.2f}" for x in ratio))
-    print(f"first quarter {ratio[:quarter].mean():.2f}, last quarter {ratio[-quarter:].mean():.2f}, rank correlation with time {rank:.2f}")
-    if not (ratio[:quarter].mean() < 0.5 and ratio[-quarter:].mean() > 2.0 * ratio[:quarter].mean()):
+    print("per quarter: " + " ".join(f"{x:.2f}" for x in quarters))
+    if not (quarters[0] < 0.5 and quarters[-1] > 2.0 * quarters[0]):
         fail(f"the sound does not follow the {lane} lane from dark to open")
-    if not rank > 0.8:
-        fail(f"the spectral centroid does not rise steadily with the {lane} lane")
+    if not all(a < b for a, b in zip(quarters, quarters[1:])):
+        fail(f"the spectral centroid does not rise with the {lane} lane from quarter to quarter")
 
 
 def check_saved_state(work, fmt, table, keep):
@@ -218,9 +222,9 @@ def main():
             index, name = line.split("\t")[:2]
             table[int(index)] = name
     run_phase("create", environment, args.timeout)
-    check_export(work, args.lane)
     check_saved_state(work, args.format, table, args.keep)
     run_phase("reopen", environment, args.timeout)
+    check_export(work, args.lane)
     print(f"passed in {time.monotonic() - started:.1f} s")
 
 

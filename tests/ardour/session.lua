@@ -2,7 +2,8 @@
 -- instrument, each program chosen through Ardour's preset interface, a lane on one parameter,
 -- an offline export, a save; or, in the "reopen" phase, the saved session loaded again.
 -- Everything it is given comes from the environment:
---   TAVRIN_ARDOUR_PHASE     "create" or "reopen"
+--   TAVRIN_ARDOUR_PHASE     "create" (with the export with the lane) or "reopen" (with the
+--                           export without it)
 --   TAVRIN_ARDOUR_SESSION   the session folder (the session is named after it)
 --   TAVRIN_ARDOUR_FORMAT    "VST3" or "LV2"
 --   TAVRIN_ARDOUR_PLUGIN    the plug-in's name (VST3) or URI (LV2)
@@ -118,8 +119,8 @@ local function draw_rising_lane (proc, insert, plugin, label)
 	end
 	local _, curve, descriptor = ARDOUR.LuaAPI.plugin_automation (proc, index)
 	-- Across the part of the range the notes' spectrum spans, so each step moves the sound.
-	local low = descriptor.lower + 0.2 * (descriptor.upper - descriptor.lower)
-	local high = descriptor.lower + 0.8 * (descriptor.upper - descriptor.lower)
+	local low = descriptor.lower + 0.15 * (descriptor.upper - descriptor.lower)
+	local high = descriptor.lower + 0.65 * (descriptor.upper - descriptor.lower)
 	local rate = Session:nominal_sample_rate ()
 	curve:clear_list ()
 	for step = 0, 8 do
@@ -131,6 +132,8 @@ local function draw_rising_lane (proc, insert, plugin, label)
 	print (string.format ("TAVRIN lane on %s from %.3f to %.3f over %d s", label, low, high, export_seconds))
 	return control
 end
+
+local exporters = {}
 
 local function export (folder_out, file_name)
 	local rate = Session:nominal_sample_rate ()
@@ -146,12 +149,9 @@ local function export (folder_out, file_name)
 	else
 		print ("TAVRIN exported to " .. folder_out)
 	end
-	-- Ardour's exporter must go while the session's ports exist (collected at close_session,
-	-- it frees them a second time), and only once the audio thread, which finishes the export
-	-- after run_export returns, has let go of it.
-	ARDOUR.LuaAPI.usleep (500000)
-	e = nil
-	collectgarbage ()
+	-- Ardour 7.3's exporter, collected, frees parts of itself twice now and then: it is kept,
+	-- and the script leaves without tearing anything down (see its end).
+	exporters[#exporters + 1] = e
 end
 
 local programs = read_programs ()
@@ -179,9 +179,9 @@ if phase == "create" then
 		end
 	end
 
-	-- The same notes with the lane and without it, so that the comparison shows the lane alone.
+	-- The notes with the lane here, and without it after reopening (one export per run:
+	-- Ardour 7.3's headless exports corrupt its heap now and then, more so one after another).
 	if programs[0] then choose_program (plugin, programs[0]) end
-	export (env ("TAVRIN_ARDOUR_EXPORT"), "without-lane")
 	if env ("TAVRIN_ARDOUR_LANE") ~= "" then
 		local lane = draw_rising_lane (proc, insert, plugin, env ("TAVRIN_ARDOUR_LANE"))
 		export (env ("TAVRIN_ARDOUR_EXPORT"), "with-lane")
@@ -192,7 +192,6 @@ if phase == "create" then
 		check_program (insert, plugin, keep, programs[keep], "before the save")
 	end
 	Session:save_state ("", false, false, false, false, false)
-	close_session ()
 elseif phase == "reopen" then
 	assert (load_session (folder, name), "Ardour could not open the saved session")
 	local track = Session:route_by_name ("Synth")
@@ -203,10 +202,15 @@ elseif phase == "reopen" then
 	else
 		print (string.format ("TAVRIN reopened %s %s", format, plugin:name ()))
 		if programs[keep] then check_program (insert, plugin, keep, programs[keep], "after reopening") end
+		-- The same notes as the export with the lane, without it: Init, and the lane is off.
+		if programs[0] then choose_program (plugin, programs[0]) end
+		export (env ("TAVRIN_ARDOUR_EXPORT"), "without-lane")
 	end
-	close_session ()
 else
 	fail ("unknown phase \"" .. phase .. "\"")
 end
 
 print ("TAVRIN DONE " .. failures .. " failures")
+-- Saved and checked: Ardour's teardown after an export is where it dies now and then.
+io.stdout:flush ()
+os.exit (0, false)

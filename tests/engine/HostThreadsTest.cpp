@@ -5,8 +5,8 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/TestHelpers.h"
 
+#include <atomic>
 #include <functional>
-#include <set>
 #include <thread>
 
 using namespace testing_support;
@@ -160,65 +160,42 @@ namespace
         EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
 
-    /** Which parameters a host heard of on the message thread, and which of those inside a
-        gesture: what JUCE's VST3 controller passes on to the host. And where the program
-        change was announced: announced on the host's thread, JUCE's controller asks the host
-        to reread values it has not yet been given. */
-    struct MessageThreadReports : juce::AudioProcessorListener
+    /** Where a program change is announced. Announced on the host's thread, JUCE's VST3
+        controller finds its program parameter not yet set and asks the host to reread every
+        value from it, values it has not been given from that thread. */
+    struct ProgramNews : juce::AudioProcessorListener
     {
-        std::set<int> changed, inGesture, open;
+        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
 
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-        {
-            if (! juce::MessageManager::existsAndIsCurrentThread())
-                return;
-            changed.insert (index);
-            if (open.count (index) != 0)
-                inGesture.insert (index);
-        }
-
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-        {
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                open.insert (index);
-        }
-
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-        {
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                open.erase (index);
-        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
             if (details.programChanged)
-                ++(juce::MessageManager::existsAndIsCurrentThread() ? programNews : programNewsElsewhere);
+                ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
         }
-
-        int programNews = 0, programNewsElsewhere = 0;
     };
 
-    TEST (HostThreads, AProgramChosenOnAHostThreadIsReportedOnTheMessageThreadAsOneUndoableStep)
+    TEST (HostThreads, AProgramChosenOnAHostThreadIsAnnouncedOnTheMessageThreadAsOneUndoableStep)
     {
         VelundeProcessor p;
         p.getParameters()[0]->setValueNotifyingHost (0.1f);
         p.pushUndoState();
         const auto before = p.captureState();
 
-        MessageThreadReports reports;
-        p.addListener (&reports);
+        ProgramNews news;
+        p.addListener (&news);
         std::thread host ([&p] { p.setCurrentProgram (1); });
         host.join();
-        pumpMessages (50);
-        p.removeListener (&reports);
 
         const auto& preset = velunde::factoryPresets()[0];
-        EXPECT_EQ (p.getPresetName(), preset.name);
-        EXPECT_EQ ((int) reports.changed.size(), p.getParameters().size()) << "every value, so the host's controller holds them all";
-        EXPECT_EQ (reports.inGesture, reports.changed) << "each one inside a gesture";
-        EXPECT_EQ (reports.programNews, 1);
-        EXPECT_EQ (reports.programNewsElsewhere, 0);
+        EXPECT_EQ (p.getPresetName(), preset.name) << "the sound changes at once";
+        EXPECT_EQ (news.elsewhere.load(), 0);
+        pumpMessages (50);
+        p.removeListener (&news);
+        EXPECT_EQ (news.onMessageThread.load(), 1);
 
+        EXPECT_EQ (p.getUndoHistory().size(), 2) << "the sound before and the program, recorded by the change itself";
         const auto programSound = p.captureState();
         p.undo();
         EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), before)) << "one undo returns to the sound before the program";

@@ -219,39 +219,51 @@ namespace
         }
     }
 
-    /** The host's parameter for one of the plug-in's IDs: the VST3 wrapper numbers each
-        parameter by the hash of its ID, without the sign bit that some hosts reject. */
-    juce::AudioProcessorParameter* hostParameter (juce::AudioPluginInstance& instance, const juce::String& id)
+    /** An Ardour-like host's resync. When the plug-in asks it to reread its parameter values
+        (kParamValuesChanged), JUCE's host takes them from the plug-in's controller into its own
+        view; Ardour then also sends every value so reread to the processor. This records what
+        the view takes, and sends it back on the host's thread. */
+    class HostResync : private juce::AudioProcessorParameter::Listener
     {
-        const auto vstId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+    public:
+        explicit HostResync (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->addListener (this);
+        }
 
-        for (auto* parameter : instance.getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (hosted->getParameterID() == vstId)
-                    return parameter;
+        ~HostResync() override
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->removeListener (this);
+        }
 
-        return nullptr;
-    }
+        void sendBack()
+        {
+            std::map<int, float> values;
+            {
+                const juce::ScopedLock sl (lock);
+                values.swap (reread);
+            }
 
-    /** The normalised value a host holds for a plain value: through the plug-in's own
-        text-to-value for the ranges, the index for the one choice. */
-    float hostValueOf (juce::AudioProcessorParameter& parameter, const juce::String& id, double plain)
-    {
-        if (id == "ftype")
-            return (float) plain / (float) (parameter.getNumSteps() - 1);
+            for (const auto& [index, value] : values)
+                instance.getParameters()[index]->setValueNotifyingHost (value);
+            deliverHostEdits (instance);
+        }
 
-        return parameter.getValueForText (juce::String (plain, 6));
-    }
+    private:
+        void parameterValueChanged (int index, float value) override
+        {
+            const juce::ScopedLock sl (lock);
+            reread[index] = value;
+        }
 
-    /** What a VST3 host does after the plug-in reports that its parameter values changed:
-        it reads the controller's values into its own view, and sends the processor whatever
-        that view now holds (Ardour does so on every program change). */
-    void resyncLikeAHost (juce::AudioPluginInstance& instance)
-    {
-        for (auto* parameter : instance.getParameters())
-            parameter->setValueNotifyingHost (parameter->getValue());
-        deliverHostEdits (instance);
-    }
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::AudioPluginInstance& instance;
+        juce::CriticalSection lock;
+        std::map<int, float> reread;
+    };
 
     //==============================================================================
     TEST_F (HostedInstance, ProgramFourSetsItsValuesAndEveryOtherParameterToItsDefault)
@@ -310,11 +322,11 @@ namespace
         EXPECT_EQ (state->getStringAttribute ("presetName"), juce::String ("Wooden Eaves"));
     }
 
-    TEST_F (HostedInstance, AProgramChosenThroughTheHostsProgramParameterIsWhatTheHostReadsAndKeeps)
+    TEST_F (HostedInstance, AProgramChosenThroughTheHostsProgramParameterKeepsItsValuesThroughAHostResync)
     {
         // The host's program list sets the controller's program-change parameter from the
         // host's own thread, which is not the plug-in's message thread: so does Ardour's
-        // preset menu. Then the host resyncs from the controller, as Ardour does.
+        // preset menu. Whatever the plug-in makes the host reread, Ardour sends back.
         auto p = create();
         auto fresh = create();
         ASSERT_NE (p, nullptr);
@@ -329,12 +341,14 @@ namespace
             { 0, {}, "builtin:2" },
         };
 
+        HostResync resync (*p);
+
         for (const auto& c : cases)
         {
             SCOPED_TRACE (p->getProgramName (c.program));
             p->setCurrentProgram (c.program);
             deliverHostEdits (*p);
-            resyncLikeAHost (*p);
+            resync.sendBack();
 
             const auto values = pluginValues (*p);
             ASSERT_EQ (values.size(), 18u);
@@ -344,10 +358,6 @@ namespace
                 const auto listed = c.listed.find (id);
                 const auto expected = listed != c.listed.end() ? listed->second : defaults.at (id);
                 EXPECT_NEAR (value, expected, std::abs (expected) * 1.0e-5 + 1.0e-6) << id << " in the plug-in";
-
-                auto* hostView = hostParameter (*p, id);
-                ASSERT_NE (hostView, nullptr) << id;
-                EXPECT_NEAR (hostView->getValue(), hostValueOf (*hostView, id, expected), 1.0e-5f) << id << " as the host reads it";
             }
 
             const auto state = pluginState (*p);
