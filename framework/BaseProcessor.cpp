@@ -220,27 +220,27 @@ void BaseProcessor::applyProgramForHostThread (int index, int generation)
     // A VST3 host chooses a program on its own thread, through the program-change parameter
     // of JUCE's controller, which sets its own copy of that parameter only once this returns
     // and passes on only values set on the message thread. The sound changes at once, and the
-    // host learns the new values from the next block. Told of the program now, the controller
-    // would find its copy behind and ask the host to reread every value from it; the host
-    // would take the old values the controller still holds and send them back. So the message
-    // thread tells of the program afterwards, and records the step for undo.
+    // host learns the new values from the next block. Told of the program, the controller
+    // would find its copy behind (before this returns, and at any moment the message thread
+    // might choose) and ask the host to reread every value from it; the host would take the
+    // old values the controller still holds and send them back. The host chose the program
+    // and knows it, so it is not told; the message thread records the step for undo.
     auto before = captureState();
     applyProgram (index);
 
     juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), generation, before]
     {
-        // A later change records and announces its own.
+        // A later change records its own.
         if (auto* self = weak.get(); self != nullptr && self->programChanges == generation)
-            self->completeHostProgramChange (before);
+            self->recordHostProgramChange (before);
     });
 }
 
-void BaseProcessor::completeHostProgramChange (const juce::ValueTree& before)
+void BaseProcessor::recordHostProgramChange (const juce::ValueTree& before)
 {
     history.record (before);
     pushUndoState();
     sendChangeMessage();
-    updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================

@@ -147,7 +147,7 @@ protected:
 private:
     void applyProgram (int index);
     void applyProgramForHostThread (int index, int generation);
-    void completeHostProgramChange (const juce::ValueTree& before);
+    void recordHostProgramChange (const juce::ValueTree& before);
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();

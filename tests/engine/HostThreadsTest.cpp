@@ -160,9 +160,10 @@ namespace
         EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
     }
 
-    /** Where a program change is announced. Announced on the host's thread, JUCE's VST3
-        controller finds its program parameter not yet set and asks the host to reread every
-        value from it, values it has not been given from that thread. */
+    /** Program changes announced to the host. A program the host chose through JUCE's VST3
+        controller is not: announced while the controller's program parameter lags, which it
+        does until the host's call returns, the controller asks the host to reread every value
+        from it, values it has not been given from the host's thread. */
     struct ProgramNews : juce::AudioProcessorListener
     {
         std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
@@ -176,7 +177,7 @@ namespace
         }
     };
 
-    TEST (HostThreads, AProgramChosenOnAHostThreadIsAnnouncedOnTheMessageThreadAsOneUndoableStep)
+    TEST (HostThreads, AProgramChosenOnAHostThreadIsOneUndoableStepNotAnnouncedBackToTheHost)
     {
         VelundeProcessor p;
         p.getParameters()[0]->setValueNotifyingHost (0.1f);
@@ -190,10 +191,10 @@ namespace
 
         const auto& preset = velunde::factoryPresets()[0];
         EXPECT_EQ (p.getPresetName(), preset.name) << "the sound changes at once";
-        EXPECT_EQ (news.elsewhere.load(), 0);
         pumpMessages (50);
         p.removeListener (&news);
-        EXPECT_EQ (news.onMessageThread.load(), 1);
+        EXPECT_EQ (news.elsewhere.load(), 0);
+        EXPECT_EQ (news.onMessageThread.load(), 0);
 
         EXPECT_EQ (p.getUndoHistory().size(), 2) << "the sound before and the program, recorded by the change itself";
         const auto programSound = p.captureState();
