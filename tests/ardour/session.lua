@@ -184,8 +184,10 @@ if phase == "create" then
 	if programs[0] then choose_program (plugin, programs[0]) end
 	if env ("TAVRIN_ARDOUR_LANE") ~= "" then
 		local lane = draw_rising_lane (proc, insert, plugin, env ("TAVRIN_ARDOUR_LANE"))
-		export (env ("TAVRIN_ARDOUR_EXPORT"), "with-lane")
-		lane:set_automation_state (ARDOUR.AutoState.Off)
+		if lane then
+			export (env ("TAVRIN_ARDOUR_EXPORT"), "with-lane")
+			lane:set_automation_state (ARDOUR.AutoState.Off)
+		end
 	end
 
 	if programs[keep] and choose_program (plugin, programs[keep]) then
@@ -196,7 +198,7 @@ elseif phase == "reopen" then
 	assert (load_session (folder, name), "Ardour could not open the saved session")
 	local track = Session:route_by_name ("Synth")
 	assert (not track:isnil (), "the saved session has no track Synth")
-	local proc, insert, plugin = instrument_of (track)
+	local _, insert, plugin = instrument_of (track)
 	if not plugin then
 		fail ("the reopened session lost the " .. format)
 	else
