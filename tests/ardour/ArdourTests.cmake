@@ -3,7 +3,7 @@
 # preset interface, exports offline with a rising lane, saves and reopens (ardour_session_test.py).
 # The values the programs must give come from the build under test (tavrin_program_table).
 #
-# In: TAVRIN_HOSTED_VST3, TAVRIN_LV2_URI. Under CI a missing Ardour fails the tests.
+# In: TAVRIN_HOSTED_VST3, TAVRIN_LV2_BUNDLE, TAVRIN_LV2_URI. Under CI a missing Ardour fails the tests.
 
 add_executable(tavrin_program_table ${CMAKE_CURRENT_LIST_DIR}/ProgramTable.cpp)
 tavrin_strict_warnings(${CMAKE_CURRENT_LIST_DIR}/ProgramTable.cpp)
@@ -26,4 +26,4 @@ tavrin_ardour_test(ArdourChoosesEveryVst3ProgramAndFollowsALane VST3 "${TAVRIN_H
 # The LV2 is loaded, played, exported, saved and reopened; its programs and lane join the
 # checks above (--program-table, --lane) once its parameters are control ports Ardour can read.
 tavrin_ardour_test(ArdourLoadsPlaysAndReopensTheLv2 LV2
-    "${CMAKE_BINARY_DIR}/QuorvelleTavrin_artefacts/$<CONFIG>/LV2/${TAVRIN_PRODUCT_NAME}.lv2" "${TAVRIN_LV2_URI}")
+    "${TAVRIN_LV2_BUNDLE}" "${TAVRIN_LV2_URI}")
