@@ -23,7 +23,6 @@ endfunction()
 tavrin_ardour_test(ArdourChoosesEveryVst3ProgramAndFollowsALane VST3 "${TAVRIN_HOSTED_VST3}" "${TAVRIN_PRODUCT_NAME}"
     --program-table $<TARGET_FILE:tavrin_program_table> --lane Cutoff --keep 4)
 
-# The LV2 is loaded, played, exported, saved and reopened; its programs and lane join the
-# checks above (--program-table, --lane) once its parameters are control ports Ardour can read.
-tavrin_ardour_test(ArdourLoadsPlaysAndReopensTheLv2 LV2
-    "${TAVRIN_LV2_BUNDLE}" "${TAVRIN_LV2_URI}")
+# The same for the LV2, whose control ports Ardour reads in the parameters' own units.
+tavrin_ardour_test(ArdourChoosesEveryLv2PresetAndFollowsALane LV2 "${TAVRIN_LV2_BUNDLE}" "${TAVRIN_LV2_URI}"
+    --program-table $<TARGET_FILE:tavrin_program_table> --lane Cutoff --keep 4)

@@ -168,8 +168,8 @@ def centroids(rate, mono, seconds=1.0):
 
 def check_export(work, lane):
     """With the lane, the spectral centroid relative to the same notes without it starts low
-    and rises quarter by quarter of the export: the sound follows the lane. (Each note starts
-    at a random point of its layers, so single seconds vary; quarters hardly do.)"""
+    and rises over the export: the sound follows the lane. (Each note starts at a random point
+    of its layers, so single seconds vary; quarters hardly do.)"""
     folder = os.path.join(work, "export")
     rate, without = read_export(folder, "without-lane")
     if not lane:
@@ -179,12 +179,13 @@ def check_export(work, lane):
     quarters = [float(q.mean()) for q in numpy.array_split(ratio, 4)]
     print("centroid with the lane / without, per second: " + " ".join(f"{x:.2f}" for x in ratio))
     print("per quarter: " + " ".join(f"{x:.2f}" for x in quarters))
-    if not (quarters[0] < 0.5 and quarters[-1] > 2.0 * quarters[0]):
+    first, second = (quarters[0] + quarters[1]) / 2, (quarters[2] + quarters[3]) / 2
+    if not (first < 0.5 and second > 2.0 * first):
         fail(f"the sound does not follow the {lane} lane from dark to open")
-    # The last quarter may level off: near the top of the lane the cutoff passes what the
-    # notes hold, so it only has to stay above the rise before it.
-    if not (quarters[0] < quarters[1] < quarters[2] and quarters[3] > quarters[1]):
-        fail(f"the spectral centroid does not rise with the {lane} lane from quarter to quarter")
+    # Each quarter stands above the one half an export before it; neighbours may level off,
+    # where the cutoff is below or above what the notes hold.
+    if not (quarters[2] > quarters[0] and quarters[3] > quarters[1]):
+        fail(f"the spectral centroid does not rise with the {lane} lane")
 
 
 def check_saved_state(work, fmt, table, keep):

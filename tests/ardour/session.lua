@@ -52,9 +52,12 @@ local function instrument_of (route)
 	end
 end
 
+-- The number by which Ardour's Lua reads and draws a parameter (its n-th control input), and
+-- the port behind it, which names its automation control (for an LV2 the two differ).
 local function parameter_index (plugin, label)
-	for i = 0, plugin:parameter_count () - 1 do
-		if plugin:parameter_label (i) == label then return i end
+	for n = 0, plugin:parameter_count () - 1 do
+		local port, refs = plugin:nth_parameter (n, false)
+		if refs[2] and plugin:parameter_is_input (port) and plugin:parameter_label (port) == label then return n, port end
 	end
 end
 
@@ -65,7 +68,7 @@ local function mismatches (insert, plugin, expected)
 		local index = parameter_index (plugin, label)
 		if index then
 			local read = ARDOUR.LuaAPI.get_plugin_insert_param (insert, index)
-			if math.abs (read - value) > 1e-4 then
+			if math.abs (read - value) > 1e-4 * math.max (1, math.abs (value)) then
 				wrong[#wrong + 1] = string.format ("%s=%.4f (program: %.4f)", label, read, value)
 			end
 		elseif label ~= "Bypass" then
@@ -112,22 +115,28 @@ local function choose_program (plugin, program)
 end
 
 local function draw_rising_lane (proc, insert, plugin, label)
-	local index = parameter_index (plugin, label)
+	local index, port = parameter_index (plugin, label)
 	if not index then
 		fail ("no parameter \"" .. label .. "\" to draw a lane on")
 		return
 	end
 	local _, curve, descriptor = ARDOUR.LuaAPI.plugin_automation (proc, index)
-	-- Across the part of the range the notes' spectrum spans, so each step moves the sound.
-	local low = descriptor.lower + 0.15 * (descriptor.upper - descriptor.lower)
-	local high = descriptor.lower + 0.65 * (descriptor.upper - descriptor.lower)
+	-- Across the part of the range the notes' spectrum spans, so each step moves the sound;
+	-- evenly in the parameter's travel, on a logarithmic one where it is logarithmic.
+	local function at (fraction)
+		if descriptor.logarithmic and descriptor.lower > 0 then
+			return descriptor.lower * (descriptor.upper / descriptor.lower) ^ fraction
+		end
+		return descriptor.lower + fraction * (descriptor.upper - descriptor.lower)
+	end
+	local low, high = at (0.15), at (0.65)
 	local rate = Session:nominal_sample_rate ()
 	curve:clear_list ()
 	for step = 0, 8 do
 		local t = Temporal.timepos_t (math.floor (step / 8 * export_seconds * rate))
-		curve:add (t, low + step / 8 * (high - low), false, true)
+		curve:add (t, at (0.15 + step / 8 * 0.5), false, true)
 	end
-	local control = insert:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, index), false)
+	local control = insert:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, port), false)
 	control:set_automation_state (ARDOUR.AutoState.Play)
 	print (string.format ("TAVRIN lane on %s from %.3f to %.3f over %d s", label, low, high, export_seconds))
 	return control
