@@ -194,16 +194,53 @@ void BaseProcessor::setCurrentProgram (int index)
     if (! programs.contains (index))
         return;
 
-    performUndoableStep ([this, index]
-    {
-        programs.setCurrent (index);
-        setPresetName (programs.getName (index));
-        programs.setParameters (index, getParameters());
-        loadProgramExtra (index);
-        varyModel.read ({});
-    });
+    const auto generation = ++programChanges;
 
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyProgramForHostThread (index, generation);
+        return;
+    }
+
+    performUndoableStep ([this, index] { applyProgram (index); });
     updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
+void BaseProcessor::applyProgram (int index)
+{
+    programs.setCurrent (index);
+    setPresetName (programs.getName (index));
+    programs.setParameters (index, getParameters());
+    loadProgramExtra (index);
+    varyModel.read ({});
+}
+
+void BaseProcessor::applyProgramForHostThread (int index, int generation)
+{
+    // A VST3 host chooses a program on its own thread, through the program-change parameter
+    // of JUCE's controller, which sets its own copy of that parameter only once this returns
+    // and passes on only values set on the message thread. The sound changes at once, and the
+    // host learns the new values from the next block. Told of the program, the controller
+    // would find its copy behind (before this returns, and at any moment the message thread
+    // might choose) and ask the host to reread every value from it; the host would take the
+    // old values the controller still holds and send them back. The host chose the program
+    // and knows it, so it is not told; the message thread records the step for undo.
+    auto before = captureState();
+    applyProgram (index);
+
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), generation, before]
+    {
+        // A later change records its own.
+        if (auto* self = weak.get(); self != nullptr && self->programChanges == generation)
+            self->recordHostProgramChange (before);
+    });
+}
+
+void BaseProcessor::recordHostProgramChange (const juce::ValueTree& before)
+{
+    history.record (before);
+    pushUndoState();
+    sendChangeMessage();
 }
 
 //==============================================================================

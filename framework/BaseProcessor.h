@@ -145,6 +145,9 @@ protected:
     virtual void loadProgramExtra (int) {}
 
 private:
+    void applyProgram (int index);
+    void applyProgramForHostThread (int index, int generation);
+    void recordHostProgramChange (const juce::ValueTree& before);
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();
@@ -165,6 +168,7 @@ private:
     UndoHistory history;
     mutable juce::CriticalSection textLock;
     std::atomic<bool> historyResetPending { false };
+    std::atomic<int> programChanges { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)

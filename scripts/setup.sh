@@ -31,6 +31,9 @@ packages=(
     # The LV2 plug-in: Debian's LV2 headers, and lilv for the tests' host; the validator
     # (lv2-dev's lv2_validate runs sordi's sord_validate), lv2info, and jalv on JACK's dummy driver
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
+    # Ardour as a real host in the tests (tests/ardour/): its headless Lua session interpreter
+    # ardour7-lua, its VST3 scanner and its dummy audio backend
+    ardour
 )
 
 sudo=""

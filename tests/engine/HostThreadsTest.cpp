@@ -5,6 +5,7 @@
 #include "engine/FactoryPresets.h"
 #include "tests/support/TestHelpers.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -157,5 +158,50 @@ namespace
         pumpMessages (50);
         EXPECT_EQ (p.getSources().getSourceData (0), velunde::makeBuiltin (preset.sourceA));
         EXPECT_EQ (p.getSources().getSourceData (1), velunde::makeBuiltin (preset.sourceB));
+    }
+
+    /** Program changes announced to the host. A program the host chose through JUCE's VST3
+        controller is not: announced while the controller's program parameter lags, which it
+        does until the host's call returns, the controller asks the host to reread every value
+        from it, values it has not been given from the host's thread. */
+    struct ProgramNews : juce::AudioProcessorListener
+    {
+        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
+        }
+    };
+
+    TEST (HostThreads, AProgramChosenOnAHostThreadIsOneUndoableStepNotAnnouncedBackToTheHost)
+    {
+        VelundeProcessor p;
+        p.getParameters()[0]->setValueNotifyingHost (0.1f);
+        p.pushUndoState();
+        const auto before = p.captureState();
+
+        ProgramNews news;
+        p.addListener (&news);
+        std::thread host ([&p] { p.setCurrentProgram (1); });
+        host.join();
+
+        const auto& preset = velunde::factoryPresets()[0];
+        EXPECT_EQ (p.getPresetName(), preset.name) << "the sound changes at once";
+        pumpMessages (50);
+        p.removeListener (&news);
+        EXPECT_EQ (news.elsewhere.load(), 0);
+        EXPECT_EQ (news.onMessageThread.load(), 0);
+
+        EXPECT_EQ (p.getUndoHistory().size(), 2) << "the sound before and the program, recorded by the change itself";
+        const auto programSound = p.captureState();
+        p.undo();
+        EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), before)) << "one undo returns to the sound before the program";
+        p.redo();
+        EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), programSound));
+        EXPECT_EQ (p.getSources().getSourceId (1), SourceId::builtin (preset.sourceB));
     }
 }

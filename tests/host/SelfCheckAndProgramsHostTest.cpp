@@ -219,6 +219,52 @@ namespace
         }
     }
 
+    /** An Ardour-like host's resync. When the plug-in asks it to reread its parameter values
+        (kParamValuesChanged), JUCE's host takes them from the plug-in's controller into its own
+        view; Ardour then also sends every value so reread to the processor. This records what
+        the view takes, and sends it back on the host's thread. */
+    class HostResync : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit HostResync (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->addListener (this);
+        }
+
+        ~HostResync() override
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->removeListener (this);
+        }
+
+        void sendBack()
+        {
+            std::map<int, float> values;
+            {
+                const juce::ScopedLock sl (lock);
+                values.swap (reread);
+            }
+
+            for (const auto& [index, value] : values)
+                instance.getParameters()[index]->setValueNotifyingHost (value);
+            deliverHostEdits (instance);
+        }
+
+    private:
+        void parameterValueChanged (int index, float value) override
+        {
+            const juce::ScopedLock sl (lock);
+            reread[index] = value;
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::AudioPluginInstance& instance;
+        juce::CriticalSection lock;
+        std::map<int, float> reread;
+    };
+
     //==============================================================================
     TEST_F (HostedInstance, ProgramFourSetsItsValuesAndEveryOtherParameterToItsDefault)
     {
@@ -274,5 +320,52 @@ namespace
         EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerA"), juce::String ("builtin:4"));
         EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerB"), juce::String ("builtin:5"));
         EXPECT_EQ (state->getStringAttribute ("presetName"), juce::String ("Wooden Eaves"));
+    }
+
+    TEST_F (HostedInstance, AProgramChosenThroughTheHostsProgramParameterKeepsItsValuesThroughAHostResync)
+    {
+        // The host's program list sets the controller's program-change parameter from the
+        // host's own thread, which is not the plug-in's message thread: so does Ardour's
+        // preset menu. Whatever the plug-in makes the host reread, Ardour sends back.
+        auto p = create();
+        auto fresh = create();
+        ASSERT_NE (p, nullptr);
+        ASSERT_NE (fresh, nullptr);
+        const auto defaults = pluginValues (*fresh);
+        ASSERT_EQ (defaults.size(), 18u);
+
+        struct Case { int program; std::map<juce::String, double> listed; juce::String layerB; };
+        const std::vector<Case> cases {
+            { 1, { { "abyss", 55.0 }, { "size", 70.0 }, { "mix", 40.0 }, { "release", 4.0 }, { "l2vol", 60.0 } }, "builtin:3" },
+            { 6, { { "ftype", 2.0 }, { "cutoff", 350.0 }, { "reso", 20.0 }, { "abyss", 75.0 }, { "size", 55.0 }, { "mix", 50.0 } }, "builtin:0" },
+            { 0, {}, "builtin:2" },
+        };
+
+        HostResync resync (*p);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (p->getProgramName (c.program));
+            p->setCurrentProgram (c.program);
+            deliverHostEdits (*p);
+            resync.sendBack();
+
+            const auto values = pluginValues (*p);
+            ASSERT_EQ (values.size(), 18u);
+
+            for (const auto& [id, value] : values)
+            {
+                const auto listed = c.listed.find (id);
+                const auto expected = listed != c.listed.end() ? listed->second : defaults.at (id);
+                EXPECT_NEAR (value, expected, std::abs (expected) * 1.0e-5 + 1.0e-6) << id << " in the plug-in";
+            }
+
+            const auto state = pluginState (*p);
+            ASSERT_NE (state, nullptr);
+            ASSERT_NE (state->getChildByName ("EXTRA"), nullptr);
+            EXPECT_EQ (state->getStringAttribute ("presetName"), p->getProgramName (c.program));
+            EXPECT_EQ (state->getChildByName ("EXTRA")->getStringAttribute ("layerB"), c.layerB);
+            EXPECT_EQ (p->getCurrentProgram(), c.program);
+        }
     }
 }
