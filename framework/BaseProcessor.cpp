@@ -226,19 +226,20 @@ void BaseProcessor::applyProgramForHostThread (int index, int generation)
     // old values the controller still holds and send them back. The host chose the program
     // and knows it, so it is not told; the message thread records the step for undo.
     auto before = captureState();
+    auto beforeName = getPresetName();
     applyProgram (index);
 
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), generation, before]
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<BaseProcessor> (this), generation, before, beforeName]
     {
         // A later change records its own.
         if (auto* self = weak.get(); self != nullptr && self->programChanges == generation)
-            self->recordHostProgramChange (before);
+            self->recordHostProgramChange (before, beforeName);
     });
 }
 
-void BaseProcessor::recordHostProgramChange (const juce::ValueTree& before)
+void BaseProcessor::recordHostProgramChange (const juce::ValueTree& before, const juce::String& beforeName)
 {
-    history.record (before);
+    history.record (before, beforeName);
     pushUndoState();
     sendChangeMessage();
 }

@@ -147,7 +147,7 @@ protected:
 private:
     void applyProgram (int index);
     void applyProgramForHostThread (int index, int generation);
-    void recordHostProgramChange (const juce::ValueTree& before);
+    void recordHostProgramChange (const juce::ValueTree& before, const juce::String& beforeName);
     void completeCopy (juce::ValueTree& copy);
     void resetHistoryOnMessageThread();
     void resetHistoryToCurrentSound();

@@ -183,6 +183,7 @@ namespace
         p.getParameters()[0]->setValueNotifyingHost (0.1f);
         p.pushUndoState();
         const auto before = p.captureState();
+        const auto nameBefore = p.getPresetName();
 
         ProgramNews news;
         p.addListener (&news);
@@ -200,8 +201,10 @@ namespace
         const auto programSound = p.captureState();
         p.undo();
         EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), before)) << "one undo returns to the sound before the program";
+        EXPECT_EQ (p.getPresetName(), nameBefore) << "and names it";
         p.redo();
         EXPECT_TRUE (ambient::snapshotsEqual (p.captureState(), programSound));
+        EXPECT_EQ (p.getPresetName(), preset.name);
         EXPECT_EQ (p.getSources().getSourceId (1), SourceId::builtin (preset.sourceB));
     }
 }
