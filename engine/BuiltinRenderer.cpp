@@ -1,17 +1,12 @@
 #include "engine/BuiltinRenderer.h"
+#include "engine/FloatMode.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #include <xmmintrin.h>
- #define VELUNDE_BUILTIN_SSE2 1
-#else
- #define VELUNDE_BUILTIN_SSE2 0
-#endif
 
 // Numeric conventions of this renderer (all chosen so that a set sounds right
 // and renders bit-identically on every call, in every process):
@@ -307,7 +302,7 @@ void fmBlock (FmVoice& s, double* __restrict g, int len)
 // as when played alone; only the table reads stay scalar.
 void fmPairBlock (FmVoice& a, FmVoice& b, double* __restrict ga, double* __restrict gb, int len)
 {
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     const double* __restrict table = sineTable();
     __m128d carrier = _mm_set_pd (b.carrier, a.carrier);
     __m128d modulator = _mm_set_pd (b.modulator, a.modulator);
@@ -382,7 +377,7 @@ struct ModalVoice
 template <int N>
 void modalBlock (ModalVoice& s, double* __restrict g, int len)
 {
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     constexpr size_t P = (size_t) (N + 1) / 2;
     __m128d c[P], sn[P], sc[P], ss[P], a[P], af[P];
     for (size_t k = 0; k < P; ++k)
@@ -420,8 +415,9 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
         _mm_storeu_pd (s.amp + 2 * k, a[k]);
     }
 #else
-    double c[N], sn[N], sc[N], ss[N], a[N], af[N];
-    for (int k = 0; k < N; ++k)
+    constexpr size_t n = (size_t) N;
+    double c[n], sn[n], sc[n], ss[n], a[n], af[n];
+    for (size_t k = 0; k < n; ++k)
     {
         c[k] = s.cosine[k];
         sn[k] = s.sine[k];
@@ -433,8 +429,8 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
 
     for (int i = 0; i < len; ++i)
     {
-        double part[N];
-        for (int k = 0; k < N; ++k)
+        double part[n];
+        for (size_t k = 0; k < n; ++k)
         {
             const double nc = c[k] * sc[k] - sn[k] * ss[k];
             const double ns = sn[k] * sc[k] + c[k] * ss[k];
@@ -444,12 +440,12 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
             a[k] *= af[k];
         }
         double sum = part[0];
-        for (int k = 1; k < N; ++k)
+        for (size_t k = 1; k < n; ++k)
             sum += part[k];
         g[i] = 0.45 * sum;
     }
 
-    for (int k = 0; k < N; ++k)
+    for (size_t k = 0; k < n; ++k)
     {
         s.cosine[k] = c[k];
         s.sine[k] = sn[k];
@@ -525,7 +521,7 @@ void pluckBlock (PluckVoice& s, double* __restrict g, int first, int len)
 void accumulate (float* __restrict out, const double* __restrict g, double gain, int len)
 {
     int i = 0;
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     const __m128d gv = _mm_set1_pd (gain);
     for (; i + 4 <= len; i += 4)
     {
@@ -714,24 +710,6 @@ void normalise (float* left, float* right)
     }
 }
 
-// The calling thread may flush denormals to zero (audio threads usually do)
-// or round differently; the render sets round-to-nearest without flushing so
-// its bits never depend on the caller, and restores the mode afterwards.
-struct FloatModeGuard
-{
-#if VELUNDE_BUILTIN_SSE2
-    FloatModeGuard() noexcept : saved (_mm_getcsr())
-    {
-        constexpr unsigned flushToZero = 0x8000u, denormalsAreZero = 0x0040u, roundingBits = 0x6000u;
-        _mm_setcsr (saved & ~(flushToZero | denormalsAreZero | roundingBits));
-    }
-    ~FloatModeGuard() { _mm_setcsr (saved); }
-    FloatModeGuard (const FloatModeGuard&) = delete;
-    FloatModeGuard& operator= (const FloatModeGuard&) = delete;
-    unsigned saved;
-#endif
-};
-
 } // namespace
 
 std::vector<BuiltinEvent> generateEvents (const BuiltinSet& set, BuiltinRandom& random)
@@ -800,8 +778,9 @@ int builtinStartSample (double eventTime, int pass)
 
 std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set)
 {
-    FloatModeGuard floatMode;
-    (void) floatMode;
+    // The caller may flush denormals (audio threads usually do) or round otherwise: the bits
+    // must never depend on it.
+    const ScopedFloatMode floatMode (FloatMode::current().plain());
     std::vector<NotePlan> plans;
     std::vector<double> noise;
     planNotes (set, plans, noise);
@@ -815,8 +794,9 @@ std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set)
 
 void renderBuiltinSet (const BuiltinSet& set, float* left, float* right)
 {
-    FloatModeGuard floatMode;
-    (void) floatMode;
+    // The caller may flush denormals (audio threads usually do) or round otherwise: the bits
+    // must never depend on it.
+    const ScopedFloatMode floatMode (FloatMode::current().plain());
 
     std::fill (left, left + builtinLength, 0.0f);
     std::fill (right, right + builtinLength, 0.0f);

@@ -143,7 +143,7 @@ namespace velunde::layers
             return (double) juce::jmin (length - crossfade, length - 2);
         }
 
-       #if VELUNDE_SSE2
+       #if VELUNDE_SIMD128
         /** Whole parts (into index) and fractions of four positions, two lanes of doubles
             at a time; the same conversions as (int) p and (float) (p - i) one by one. The
             whole parts are widened to 64 bits, ready to address with. */
@@ -186,7 +186,7 @@ namespace velunde::layers
     };
 
 
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
         Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
     inline __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
@@ -466,13 +466,13 @@ namespace velunde::layers
         float* outL;
         float* outR;
 
-        float run (float fade, VectorPath path) const noexcept
+        float run (float fade, [[maybe_unused]] VectorPath path) const noexcept
         {
            #if VELUNDE_AVX2
             if (path == VectorPath::avx2)
                 return stride > 0.0 ? runAvx2Even (fade) : runAvx2 (fade);
            #endif
-           #if VELUNDE_SSE2
+           #if VELUNDE_SIMD128
             if (path != VectorPath::scalar)
                 return runSse2 (fade, 0);
            #endif
@@ -487,7 +487,7 @@ namespace velunde::layers
             return fade;
         }
 
-       #if VELUNDE_SSE2
+       #if VELUNDE_SIMD128
         /** Four samples at a time from sample i on where all four reads are plain, one at a
             time elsewhere. */
         float runSse2 (float fade, int i) const noexcept

@@ -22,9 +22,9 @@ TEST (VectorPath, TheFastestPathIsTheBestTheProcessorHas)
     }
 
     EXPECT_TRUE (velunde::supports (VectorPath::scalar));
-    EXPECT_TRUE (velunde::supports (VectorPath::sse2));
+    EXPECT_TRUE (velunde::supports (VectorPath::simd128));
 
     const bool expected = std::string (hasAvx2) == "1";
     EXPECT_EQ (velunde::supports (VectorPath::avx2), expected);
-    EXPECT_EQ (velunde::fastestVectorPath(), expected ? VectorPath::avx2 : VectorPath::sse2);
+    EXPECT_EQ (velunde::fastestVectorPath(), expected ? VectorPath::avx2 : VectorPath::simd128);
 }

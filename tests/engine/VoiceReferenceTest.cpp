@@ -91,7 +91,7 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
     constexpr int capacity = 512;
 
     const auto paths = testing_support::vectorPathsToTest();
-    ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
+    ASSERT_FALSE (paths.empty()) << "every build has the 128-bit path";
 
     for (const auto path : paths)
     for (const auto& c : cases)

@@ -1,0 +1,11 @@
+#include "engine/CpuFeatures.h"
+
+namespace velunde
+{
+
+bool processorHasAvx2() noexcept
+{
+    return false;
+}
+
+} // namespace velunde
