@@ -26,8 +26,9 @@ packages=(
     libz-mingw-w64-dev dpkg-dev
     wine wine64 zip
     # The 64-bit ARM Linux build: the cross compilers, qemu to run its programs and tests,
-    # gdb for either machine, and arm64's own builds of every library it links
-    crossbuild-essential-arm64 qemu-user-static gdb-multiarch
+    # gdb for either machine, SIMDe (the vector code on ARM) and arm64's own builds of every
+    # library it links
+    crossbuild-essential-arm64 qemu-user-static gdb-multiarch libsimde-dev
     libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libasound2-dev:arm64
     libjack-jackd2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libx11-dev:arm64
     libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64
