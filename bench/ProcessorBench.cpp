@@ -16,7 +16,8 @@
 //                           rate).
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
-//                           renders the two default built-in sources (aims: 250 ms and 20 ms).
+//                           renders the two default built-in sources, each in stretches on
+//                           several threads (aims: 40 ms and 20 ms).
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
 #include "engine/Abyss.h"
@@ -362,7 +363,7 @@ static void BM_ConstructFirst (benchmark::State& state)
         state.SetIterationTime (seconds);
 
     state.counters["ms"] = seconds * 1000.0;
-    state.counters["x_target"] = 0.250 / seconds;
+    state.counters["x_target"] = 0.040 / seconds;
 }
 
 static void BM_ConstructAgain (benchmark::State& state)

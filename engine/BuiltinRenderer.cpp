@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 
 // Numeric conventions of this renderer (all chosen so that a set sounds right
@@ -615,8 +616,12 @@ void finishNote (const NotePlan& p, const double* noise, int first, int len,
 // tile are computed two at a time); then the blocks are summed in render
 // order. Every output sample thus receives its additions in the same order,
 // with the same values, as if each note were played whole, one after another.
+//
+// Only samples [stretchBegin, stretchEnd) are summed: a note that began before the stretch is
+// first played up to it unheard, which leaves it in the very state playing it whole would, so separate
+// stretches of the output can be played at the same time and come out the same.
 void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& noise,
-                float* left, float* right)
+                float* left, float* right, int stretchBegin, int stretchEnd)
 {
     size_t lineTotal = 0;
     std::vector<size_t> lineAt (plans.size(), 0);
@@ -631,11 +636,22 @@ void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& n
 
     struct Block { size_t note; int first, len; };
     std::vector<Block> blocks;
-    std::vector<double> slots;
+    std::vector<double> slots ((size_t) tileSize);
 
-    for (int tile = 0; tile < builtinLength; tile += tileSize)
+    for (size_t i = 0; i < plans.size(); ++i)
     {
-        const int tileEnd = std::min (tile + tileSize, builtinLength);
+        const NotePlan& p = plans[i];
+        if (p.info.start >= stretchBegin || p.info.start + p.info.length <= stretchBegin)
+            continue;
+
+        startNote (p, noise.data(), lines.data() + lineAt[i], voices[i]);
+        for (int first = 0; first < stretchBegin - p.info.start; first += tileSize)
+            synthesise (p, voices[i], first, std::min (tileSize, stretchBegin - p.info.start - first), slots.data());
+    }
+
+    for (int tile = stretchBegin; tile < stretchEnd; tile += tileSize)
+    {
+        const int tileEnd = std::min (tile + tileSize, stretchEnd);
 
         blocks.clear();
         for (size_t i = 0; i < plans.size(); ++i)
@@ -792,7 +808,7 @@ std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set)
     return notes;
 }
 
-void renderBuiltinSet (const BuiltinSet& set, float* left, float* right)
+void renderBuiltinSet (const BuiltinSet& set, float* left, float* right, int parts)
 {
     // The caller may flush denormals (audio threads usually do) or round otherwise: the bits
     // must never depend on it.
@@ -805,14 +821,37 @@ void renderBuiltinSet (const BuiltinSet& set, float* left, float* right)
     std::vector<double> noise;
     planNotes (set, plans, noise);
 
-    playNotes (plans, noise, left, right);
+    // Stretches of whole tiles, each played on a thread of its own in the caller's mode.
+    const auto callersMode = FloatMode::current();
+    const int tiles = (builtinLength + tileSize - 1) / tileSize;
+    const int count = std::max (1, std::min (parts, tiles));
+    auto play = [&] (int part)
+    {
+        const ScopedFloatMode mode (callersMode);
+        const int begin = tiles * part / count * tileSize;
+        const int end = std::min (builtinLength, tiles * (part + 1) / count * tileSize);
+        playNotes (plans, noise, left, right, begin, end);
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < count; ++part)
+        helpers.emplace_back (play, part);
+    play (0);
+    for (auto& helper : helpers)
+        helper.join();
 
     normalise (left, right);
 }
 
+int builtinRenderParts() noexcept
+{
+    // Past four stretches, the notes played unheard up to each one cost more than it saves.
+    const int processors = (int) std::thread::hardware_concurrency();
+    return std::max (1, std::min (4, processors / 2));
+}
+
 void renderBuiltin (int index, float* left, float* right)
 {
-    renderBuiltinSet (builtinSets()[(size_t) clampBuiltinIndex (index)], left, right);
+    renderBuiltinSet (builtinSets()[(size_t) clampBuiltinIndex (index)], left, right, builtinRenderParts());
 }
 
 } // namespace velunde

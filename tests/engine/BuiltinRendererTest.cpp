@@ -748,6 +748,22 @@ TEST (BuiltinRender, MatchesAPlainSampleBySampleRender)
     }
 }
 
+// Stretches played at the same time must meet without a seam: a note sounding across a border
+// goes on in the later stretch exactly as it would have. Five parts are more than any machine
+// renders in (builtinRenderParts), so the borders differ from those of the shared render.
+TEST (BuiltinRender, ComesOutTheSameInAnyNumberOfParts)
+{
+    ASSERT_LT (builtinRenderParts(), 5);
+    for (int i = 0; i < builtinCount; ++i)
+    {
+        SCOPED_TRACE (builtinName (i));
+        Stereo s { std::vector<float> ((size_t) builtinLength), std::vector<float> ((size_t) builtinLength) };
+        renderBuiltinSet (builtinSets()[(size_t) i], s.left.data(), s.right.data(), 5);
+        EXPECT_TRUE (sameBits (s.left, rendered (i).left)) << "left differs at " << firstDifference (s.left, rendered (i).left);
+        EXPECT_TRUE (sameBits (s.right, rendered (i).right)) << "right differs at " << firstDifference (s.right, rendered (i).right);
+    }
+}
+
 TEST (BuiltinRender, OverwritesTheWholeBufferAndStaysFinite)
 {
     Stereo s { std::vector<float> ((size_t) builtinLength, 7.0f), std::vector<float> ((size_t) builtinLength, -7.0f) };
