@@ -20,7 +20,7 @@
 //                           several threads (aims: 40 ms and 20 ms).
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
 #include "tests/support/ProcessorTestAccess.h"

@@ -14,7 +14,7 @@ testing=OFF
 targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_LV2 QuorvelleTavrin_Standalone tavrin-render builtin_hash)
 if [ "${1:-}" = "--tests" ]; then
     testing=ON
-    targets+=(quorvelle_tests tavrin_render_tests)
+    targets+=(quorvelle_dsp_tests quorvelle_tests tavrin_render_tests)
 fi
 
 # As for Windows: JUCE's CMake package brings the juceaide the build runs, a program of this

@@ -1,7 +1,8 @@
 # The 64-bit ARM build's tests, which scripts/test-arm64.sh runs under qemu. qemu is slow, so they
-# are what proves the port: the signal code held to its scalar reference, the voices, the built-in
-# sets and their cache, the renderer's tests, and the built-in fingerprints. The rest of the unit
-# tests are about the editor, the framework and the file system, which the port leaves as they are.
+# are what proves the port: the signal code's own tests (tests/dsp/), the voices' reads held to
+# their scalar reference, the built-in sets' cache, the renderer's tests, and the built-in
+# fingerprints. The rest of the unit tests are about the editor, the framework and the file
+# system, which the port leaves as they are.
 find_package(GTest REQUIRED)
 set(TAVRIN_TEST_PLATFORM ${CMAKE_SOURCE_DIR}/tests/support/HomeSettingPosix.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/SpecialFilesPosix.cpp)
@@ -10,13 +11,10 @@ set(TAVRIN_TEST_PLATFORM ${CMAKE_SOURCE_DIR}/tests/support/HomeSettingPosix.cpp
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 include(GoogleTest)
 
+include(tests/dsp/DspTests.cmake)
+
 set(TAVRIN_ARM64_UNIT_TESTS
-    engine/AbyssTest.cpp
-    engine/AbyssVectorTest.cpp
     engine/BuiltinLibraryTest.cpp
-    engine/BuiltinRendererTest.cpp
-    engine/StereoFilterTest.cpp
-    engine/VectorPathTest.cpp
     engine/VoiceReferenceTest.cpp)
 list(TRANSFORM TAVRIN_ARM64_UNIT_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(quorvelle_tests ${TAVRIN_ARM64_UNIT_TESTS})

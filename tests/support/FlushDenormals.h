@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FloatMode.h"
+#include "dsp/FloatMode.h"
 
 namespace testing_support
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VectorPath.h"
+#include "dsp/VectorPath.h"
 
 #include <vector>
 

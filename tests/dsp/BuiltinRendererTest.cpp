@@ -2,8 +2,8 @@
 // the rendered audio (determinism, a straightforward reference render,
 // normalisation, pitch content, index clamping).
 
-#include "engine/BuiltinRenderer.h"
-#include "engine/FloatMode.h"
+#include "dsp/BuiltinRenderer.h"
+#include "dsp/FloatMode.h"
 
 // The reference render below rounds every product and sum on its own, as the engine does.
 

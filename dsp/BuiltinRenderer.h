@@ -4,7 +4,7 @@
 // events per set, three detuned and time-shifted passes, then normalised.
 // Plain C++ (no JUCE); the caller wraps the result in its sample data.
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "engine/Abyss.h"
-#include "engine/LinearRamp.h"
-#include "engine/Reverser.h"
-#include "engine/SineTable.h"
+#include "dsp/Abyss.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Reverser.h"
+#include "dsp/SineTable.h"
 #include "tests/support/FlushDenormals.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // The paths the engine's vector code can take (see Simd.h): the scalar reference, the 128-bit
 // path every supported processor has (SSE2, NEON), and AVX2 where an x86-64 processor has it.
 
-#include "engine/CpuFeatures.h"
-#include "engine/Simd.h"
+#include "dsp/CpuFeatures.h"
+#include "dsp/Simd.h"
 
 #include <initializer_list>
 

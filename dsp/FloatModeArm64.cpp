@@ -1,4 +1,4 @@
-#include "engine/FloatMode.h"
+#include "dsp/FloatMode.h"
 
 // FPCR: flush-to-zero (bit 24, inputs and results alike), rounding (bits 22-23).
 

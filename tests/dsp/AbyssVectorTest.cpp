@@ -9,7 +9,7 @@
 // nothing fused; so in a feedback network, where any rounding difference would circulate
 // for the whole decay, a difference at all is a fault rather than rounding.
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 #include "tests/support/FlushDenormals.h"
 #include "tests/support/VectorPaths.h"
 

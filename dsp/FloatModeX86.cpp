@@ -1,4 +1,4 @@
-#include "engine/FloatMode.h"
+#include "dsp/FloatMode.h"
 
 #include <xmmintrin.h>
 

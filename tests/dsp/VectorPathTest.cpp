@@ -3,7 +3,7 @@
 // The test scripts read the processor's features from the system (TAVRIN_CPU_HAS_AVX2) and
 // hand them to the Linux and the Windows build alike.
 
-#include "engine/VectorPath.h"
+#include "dsp/VectorPath.h"
 #include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/CpuFeatures.h"
+#include "dsp/CpuFeatures.h"
 
 namespace velunde
 {

@@ -1,6 +1,6 @@
-#include "engine/BuiltinRenderer.h"
-#include "engine/FloatMode.h"
-#include "engine/Simd.h"
+#include "dsp/BuiltinRenderer.h"
+#include "dsp/FloatMode.h"
+#include "dsp/Simd.h"
 
 #include <algorithm>
 #include <array>
