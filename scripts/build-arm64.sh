@@ -17,13 +17,7 @@ if [ "${1:-}" = "--tests" ]; then
     targets+=(quorvelle_dsp_tests quorvelle_tests tavrin_render_tests)
 fi
 
-# As for Windows: JUCE's CMake package brings the juceaide the build runs, a program of this
-# machine, which is what is wanted.
-juce_dir=$(find /usr/lib/*/cmake -maxdepth 1 -type d -name 'JUCE-*' -print -quit)
-if [ -z "$juce_dir" ]; then
-    echo "JUCE's CMake package is missing: run scripts/setup.sh" >&2
-    exit 1
-fi
+juce_dir=$(bash scripts/juce-dir.sh)
 
 nice -n 10 cmake -S . -B build-arm64 \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/arm64/aarch64-linux-gnu.cmake" \
