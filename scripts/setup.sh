@@ -25,6 +25,9 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     libz-mingw-w64-dev dpkg-dev
     wine wine64 zip
+    # The LV2 plug-in: Debian's LV2 headers, and lilv for the tests' host; the validator
+    # (lv2-dev's lv2_validate runs sordi's sord_validate), lv2info, and jalv on JACK's dummy driver
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     # The 64-bit ARM Linux build: the cross compilers, qemu to run its programs and tests,
     # gdb for either machine, SIMDe (the vector code on ARM) and arm64's own builds of every
     # library it links
