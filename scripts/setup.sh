@@ -36,7 +36,7 @@ packages=(
     libjack-jackd2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libx11-dev:arm64
     libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64
     libxext-dev:arm64 libgl-dev:arm64 libjpeg-dev:arm64 libpng-dev:arm64
-    libgtest-dev:arm64 libgmock-dev:arm64
+    libgtest-dev:arm64 libgmock-dev:arm64 lv2-dev:arm64
 )
 
 sudo=""
