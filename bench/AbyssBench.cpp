@@ -2,7 +2,7 @@
 // noise input) and idle (dormant, silent blocks). items_per_second counts stereo
 // samples, so ns per stereo sample = 1e9 / items_per_second.
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

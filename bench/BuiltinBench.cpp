@@ -1,6 +1,6 @@
 // Rendering time of each built-in set (argument = set index).
 
-#include "engine/BuiltinRenderer.h"
+#include "dsp/BuiltinRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,14 +16,15 @@
 //                           rate).
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
-//                           renders the two default built-in sources (aims: 250 ms and 20 ms).
+//                           renders the two default built-in sources, each in stretches on
+//                           several threads (aims: 40 ms and 20 ms).
 //   Processor/Destroy       milliseconds to delete a processor that has played at full load, the
 //                           processor's own share of what a host waits for when it removes an
 //                           instance (aim: at most 1 ms; bench/hosted measures the whole).
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
 #include "FullLoadPlaying.h"
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
 #include "tests/support/ProcessorTestAccess.h"
@@ -362,7 +363,7 @@ static void BM_ConstructFirst (benchmark::State& state)
         state.SetIterationTime (seconds);
 
     state.counters["ms"] = seconds * 1000.0;
-    state.counters["x_target"] = 0.250 / seconds;
+    state.counters["x_target"] = 0.040 / seconds;
 }
 
 static void BM_ConstructAgain (benchmark::State& state)

@@ -1,6 +1,6 @@
 #include "editor/SourceMenu.h"
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 
 #include <map>
 

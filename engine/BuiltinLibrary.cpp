@@ -1,5 +1,5 @@
 #include "engine/BuiltinLibrary.h"
-#include "engine/BuiltinRenderer.h"
+#include "dsp/BuiltinRenderer.h"
 
 #include <array>
 #include <mutex>

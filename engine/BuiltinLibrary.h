@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 #include "engine/SampleData.h"
 
 #include <initializer_list>

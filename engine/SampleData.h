@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SampleView.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 #include <vector>
@@ -22,6 +24,12 @@ struct SampleData
     std::vector<std::pair<float, float>> overview; // (min, max) per bin
 
     int length() const noexcept { return buffer.getNumSamples(); }
+
+    /** The audio as the signal code reads it, while this lives. */
+    velunde::SampleView view() const noexcept
+    {
+        return { buffer.getReadPointer (0), buffer.getReadPointer (1), length(), sourceRate };
+    }
 
     /** Fills the waveform overview from the buffer's mono mix. */
     void computeOverview();

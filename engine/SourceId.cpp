@@ -1,6 +1,6 @@
 #include "engine/SourceId.h"
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 
 namespace velunde
 {

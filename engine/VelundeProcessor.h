@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 #include "engine/NoteActivity.h"
 #include "engine/ParameterTable.h"
 #include "engine/SourceBank.h"
-#include "engine/StereoFilter.h"
+#include "dsp/StereoFilter.h"
 #include "engine/VoiceAllocator.h"
 #include "framework/BaseProcessor.h"
 

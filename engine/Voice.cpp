@@ -1,5 +1,5 @@
 #include "engine/Voice.h"
-#include "engine/LayerRead.h"
+#include "dsp/LayerRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,8 +271,8 @@ void Voice::renderWith (int numSamples, VectorPath path) noexcept
 
     // Each layer's read positions first.
     const bool playable[2] { isPlayable (ctx.layerData[0]), isPlayable (ctx.layerData[1]) };
-    const Layer sources[2] { playable[0] ? Layer (*ctx.layerData[0], ratio, ctx.sampleRate) : Layer(),
-                             playable[1] ? Layer (*ctx.layerData[1], ratio, ctx.sampleRate) : Layer() };
+    const Layer sources[2] { playable[0] ? Layer (ctx.layerData[0]->view(), ratio, ctx.sampleRate) : Layer(),
+                             playable[1] ? Layer (ctx.layerData[1]->view(), ratio, ctx.sampleRate) : Layer() };
     double stride[2] { 0.0, 0.0 };
     tracePositions (sources, playable, position, ctx.positionScratch, stride, sounding, path);
 
@@ -293,14 +293,14 @@ void Voice::renderWith (int numSamples, VectorPath path) noexcept
         {
             const auto remaining = handoverRemaining[layer];
             const auto length = (float) fadeLengthFor (ctx.sampleRate);
-            handoverPosition[layer] = addFade (Layer (*handoverData[layer], ratio, ctx.sampleRate), handoverPosition[layer],
+            handoverPosition[layer] = addFade (Layer (handoverData[layer]->view(), ratio, ctx.sampleRate), handoverPosition[layer],
                                                juce::jmin (sounding, remaining), outL, outR,
                                                [&] (int i) { return gains[i] * (float) (remaining - i) / length; });
         }
 
         if (fadeRemaining > 0 && isPlayable (fadeData[layer]))
         {
-            fadePosition[layer] = addFade (Layer (*fadeData[layer], ratio, ctx.sampleRate), fadePosition[layer],
+            fadePosition[layer] = addFade (Layer (fadeData[layer]->view(), ratio, ctx.sampleRate), fadePosition[layer],
                                            juce::jmin (numSamples, fadeRemaining), outL, outR,
                                            [this] (int i) { return (float) (fadeRemaining - i) * fadeGain / (float) fadeLength; });
         }

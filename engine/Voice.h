@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Envelope.h"
+#include "dsp/Envelope.h"
 #include "engine/SampleData.h"
-#include "engine/VectorPath.h"
+#include "dsp/VectorPath.h"
 #include "framework/Vary.h"
 
 namespace velunde

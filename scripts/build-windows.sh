@@ -17,13 +17,7 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 deps_prefix=$(bash scripts/windows-deps.sh | tail -n 1)
 
-# Cross-compiling, CMake does not look in the machine's own folders for JUCE; its package
-# brings the juceaide it runs during the build, a Linux program, which is what is wanted.
-juce_dir=$(find /usr/lib/*/cmake -maxdepth 1 -type d -name 'JUCE-*' -print -quit)
-if [ -z "$juce_dir" ]; then
-    echo "JUCE's CMake package is missing: run scripts/setup.sh" >&2
-    exit 1
-fi
+juce_dir=$(bash scripts/juce-dir.sh)
 
 nice -n 10 cmake -S . -B build-win \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \

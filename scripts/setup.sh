@@ -34,6 +34,15 @@ packages=(
     # Ardour as a real host in the tests (tests/ardour/): its headless Lua session interpreter
     # ardour7-lua, its VST3 scanner and its dummy audio backend
     ardour
+    # The 64-bit ARM Linux build: the cross compilers, qemu to run its programs and tests,
+    # gdb for either machine, SIMDe (the vector code on ARM) and arm64's own builds of every
+    # library it links
+    crossbuild-essential-arm64 qemu-user-static gdb-multiarch libsimde-dev
+    libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libasound2-dev:arm64
+    libjack-jackd2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libx11-dev:arm64
+    libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64
+    libxext-dev:arm64 libgl-dev:arm64 libjpeg-dev:arm64 libpng-dev:arm64
+    libgtest-dev:arm64 libgmock-dev:arm64 lv2-dev:arm64
 )
 
 sudo=""
@@ -50,6 +59,13 @@ add_source_entries() {
     printf '%s\n' "$entries" | $sudo tee "$target" >/dev/null
 }
 
+# The arm64 libraries above come from Debian's arm64 archive, served beside the machine's own.
+arch_added=false
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $sudo dpkg --add-architecture arm64
+    arch_added=true
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -58,7 +74,7 @@ done
 sources_added=false
 add_source_entries && sources_added=true
 
-if ((${#missing[@]})) || $sources_added; then
+if ((${#missing[@]})) || $sources_added || $arch_added; then
     $sudo apt-get update -qq
 fi
 if ((${#missing[@]})); then

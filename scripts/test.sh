@@ -23,3 +23,7 @@ TAVRIN_JOBS="${TAVRIN_JOBS:-2}" bash scripts/test-windows.sh
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
 bash scripts/tsan.sh
+
+# The 64-bit ARM Linux build, cross-built here, and what proves the port under qemu: the signal
+# code against its scalar reference, the renderer's tests, the fingerprints and the same demo.
+TAVRIN_JOBS="${TAVRIN_JOBS:-2}" bash scripts/test-arm64.sh

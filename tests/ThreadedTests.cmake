@@ -5,6 +5,8 @@
 set(TAVRIN_THREADED_TESTS
     # programs and state from host threads while audio runs
     "engine/HostThreadsTest.cpp|HostThreads.*"
+    # built-in sets rendered from several threads at once
+    "engine/BuiltinLibraryTest.cpp|BuiltinLibrary.*"
     # the loader thread decoding while sources change
     "engine/SourcesTest.cpp|SampleLoaderThread.*:SourceFiles.*:SourceFailures.*:StaleLoads.*:ReusedStorage.*:ExtraState.*"
     # the hand-over of source data to the audio thread

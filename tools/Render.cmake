@@ -34,7 +34,14 @@ if(BUILD_TESTING)
     tavrin_use_layers(tavrin_render_tests velunde_editor)
     target_link_libraries(tavrin_render_tests PRIVATE tavrin_render_core GTest::gtest GTest::gtest_main)
     add_dependencies(tavrin_render_tests tavrin-render)
-    target_compile_definitions(tavrin_render_tests PRIVATE TAVRIN_RENDER_TOOL="${TAVRIN_TEST_PATH_PREFIX}$<TARGET_FILE:tavrin-render>")
+    # Wine runs the Windows tests and their tool alike; a Linux build for another processor runs
+    # the tool through its emulator.
+    set(render_emulator "")
+    if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+        set(render_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
+    target_compile_definitions(tavrin_render_tests PRIVATE TAVRIN_RENDER_TOOL="${TAVRIN_TEST_PATH_PREFIX}$<TARGET_FILE:tavrin-render>"
+        TAVRIN_RENDER_EMULATOR="${render_emulator}")
     gtest_discover_tests(tavrin_render_tests DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endif()

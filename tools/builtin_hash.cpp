@@ -1,7 +1,7 @@
 // Prints an FNV-1a fingerprint of every rendered built-in set, one line each
 // ("index hash"). Two runs in separate processes must print the same lines.
 
-#include "engine/BuiltinRenderer.h"
+#include "dsp/BuiltinRenderer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -37,6 +37,7 @@ list(JOIN TAVRIN_LINUX_ONLY_CASES ":" filter)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/linux-only-tests.filter CONTENT "-${filter}\n")
 
 file(GLOB_RECURSE TAVRIN_UNIT_TESTS CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/dsp/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/engine/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/editor/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/framework/*.cpp
@@ -59,7 +60,8 @@ include(GoogleTest)
 
 add_executable(quorvelle_tests ${TAVRIN_UNIT_TESTS})
 tavrin_strict_warnings(${TAVRIN_UNIT_TESTS})
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/engine/BuiltinRendererTest.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
+# The references in the tests must round exactly like the signal code.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/dsp/BuiltinRendererTest.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 tavrin_use_layers(quorvelle_tests velunde_editor)
 target_link_libraries(quorvelle_tests PRIVATE GTest::gtest GTest::gtest_main)
 target_compile_definitions(quorvelle_tests PRIVATE

@@ -4,7 +4,7 @@
 #include "editor/SourceMenu.h"
 #include "editor/VelundeEditor.h"
 #include "engine/BuiltinLibrary.h"
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 #include "framework/PresetLibrary.h"
 #include "kit/Properties.h"
 #include "../support/Pictures.h"

@@ -1,9 +1,9 @@
 // Changes that must never be heard as clicks or zipper noise: a layer's source swapped under
 // held notes, and the reverb size and filter resonance swept a block at a time.
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
 #include "engine/SampleLoader.h"
-#include "engine/StereoFilter.h"
+#include "dsp/StereoFilter.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestHelpers.h"
 

@@ -1,7 +1,7 @@
 // Source ids: every stored text reads back and saves again exactly as it was, and odd texts
 // play what earlier versions played for them.
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 #include "engine/SourceId.h"
 #include "tests/support/NativePath.h"
 #include "tests/support/TestHelpers.h"

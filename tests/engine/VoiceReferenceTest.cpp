@@ -8,7 +8,7 @@
 // SSE lane rounds exactly like a scalar SSE operation; nothing is fused or reordered. So any
 // difference at all is a fault in the fast path, not rounding.
 
-#include "engine/LayerRead.h"
+#include "dsp/LayerRead.h"
 #include "tests/support/VectorPaths.h"
 #include "engine/Voice.h"
 #include "tests/support/VoiceWork.h"
@@ -91,7 +91,7 @@ TEST (VoiceReference, VectorReadsMatchTheScalarReferenceThroughAPhrase)
     constexpr int capacity = 512;
 
     const auto paths = testing_support::vectorPathsToTest();
-    ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
+    ASSERT_FALSE (paths.empty()) << "every build has the 128-bit path";
 
     for (const auto path : paths)
     for (const auto& c : cases)
@@ -257,7 +257,7 @@ TEST (VoiceReference, StridedReadsMatchTheScalarReferenceAtTheEdgesOfEachForm)
     for (const auto start : starts)
     {
         SCOPED_TRACE (testing::Message() << testing_support::nameOf (path) << ", stride " << ratio << ", from " << start);
-        const velunde::layers::Layer layer (*data, ratio, 48000.0f);
+        const velunde::layers::Layer layer (data->view(), ratio, 48000.0f);
         const auto d = velunde::layers::evenStride (layer, start, count);
         ASSERT_GT (d, 0.0) << "each case reads with a stride";
         ASSERT_TRUE (velunde::layers::plainThroughout (layer, start, d, count));

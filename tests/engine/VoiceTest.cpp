@@ -6,8 +6,8 @@
 #include "tests/support/TestHelpers.h"
 #include "tests/support/VoiceWork.h"
 #include "tests/support/TemporaryHome.h"
-#include "engine/Abyss.h"
-#include "engine/LayerRead.h"
+#include "dsp/Abyss.h"
+#include "dsp/LayerRead.h"
 #include "engine/SampleLoader.h"
 #include "engine/Voice.h"
 

@@ -12,7 +12,7 @@
 #include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/FuzzInputs.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 #include "engine/SourceId.h"
 #include "tools/render/RenderOptions.h"
 

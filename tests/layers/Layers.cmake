@@ -4,7 +4,8 @@ set(TAVRIN_LAYER_PROBES
     "zt|KitReachesFramework|framework/BaseProcessor.h"
     "ambient|FrameworkReachesEngine|engine/VelundeProcessor.h"
     "velunde_engine|EngineReachesEditor|editor/VelundeEditor.h"
-    "velunde_dsp|DspReachesJuce|juce_core/juce_core.h")
+    "velunde_dsp|DspReachesJuce|juce_core/juce_core.h"
+    "velunde_dsp|DspReachesEngine|engine/SampleData.h")
 foreach(entry IN LISTS TAVRIN_LAYER_PROBES)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 layer)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VectorPath.h"
+#include "dsp/VectorPath.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ namespace testing_support
 inline std::vector<velunde::VectorPath> vectorPathsToTest()
 {
     std::vector<velunde::VectorPath> paths;
-    for (auto path : { velunde::VectorPath::sse2, velunde::VectorPath::avx2 })
+    for (auto path : { velunde::VectorPath::simd128, velunde::VectorPath::avx2 })
         if (velunde::supports (path))
             paths.push_back (path);
     return paths;
@@ -22,9 +22,9 @@ inline const char* nameOf (velunde::VectorPath path)
 {
     switch (path)
     {
-        case velunde::VectorPath::scalar: return "scalar";
-        case velunde::VectorPath::sse2:   return "SSE2";
-        case velunde::VectorPath::avx2:   return "AVX2";
+        case velunde::VectorPath::scalar:  return "scalar";
+        case velunde::VectorPath::simd128: return "128-bit";
+        case velunde::VectorPath::avx2:    return "AVX2";
     }
     return "?";
 }

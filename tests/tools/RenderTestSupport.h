@@ -116,7 +116,11 @@ struct ToolRun
 
 inline ToolRun runTool (const juce::StringArray& arguments, int timeoutMs = 120000)
 {
-    juce::StringArray command { TAVRIN_RENDER_TOOL };
+    // A cross-built tool runs through the emulator the build names (none for a native build).
+    juce::StringArray command;
+    command.addTokens (TAVRIN_RENDER_EMULATOR, ";", "");
+    command.removeEmptyStrings();
+    command.add (TAVRIN_RENDER_TOOL);
     command.addArray (arguments);
 
     ToolRun run;

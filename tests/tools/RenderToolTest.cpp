@@ -2,7 +2,7 @@
 
 #include "tests/tools/RenderTestSupport.h"
 #include "tests/support/SpecialFiles.h"
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 #include "engine/VelundeProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>

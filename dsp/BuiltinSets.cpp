@@ -1,4 +1,4 @@
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 
 #include <cstddef>
 

@@ -2,7 +2,8 @@
 // the rendered audio (determinism, a straightforward reference render,
 // normalisation, pitch content, index clamping).
 
-#include "engine/BuiltinRenderer.h"
+#include "dsp/BuiltinRenderer.h"
+#include "dsp/FloatMode.h"
 
 // The reference render below rounds every product and sum on its own, as the engine does.
 
@@ -17,12 +18,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define BUILTIN_TEST_HAS_MXCSR 1
-#else
- #define BUILTIN_TEST_HAS_MXCSR 0
-#endif
 
 namespace
 {
@@ -753,6 +748,22 @@ TEST (BuiltinRender, MatchesAPlainSampleBySampleRender)
     }
 }
 
+// Stretches played at the same time must meet without a seam: a note sounding across a border
+// goes on in the later stretch exactly as it would have. Five parts are more than any machine
+// renders in (builtinRenderParts), so the borders differ from those of the shared render.
+TEST (BuiltinRender, ComesOutTheSameInAnyNumberOfParts)
+{
+    ASSERT_LT (builtinRenderParts(), 5);
+    for (int i = 0; i < builtinCount; ++i)
+    {
+        SCOPED_TRACE (builtinName (i));
+        Stereo s { std::vector<float> ((size_t) builtinLength), std::vector<float> ((size_t) builtinLength) };
+        renderBuiltinSet (builtinSets()[(size_t) i], s.left.data(), s.right.data(), 5);
+        EXPECT_TRUE (sameBits (s.left, rendered (i).left)) << "left differs at " << firstDifference (s.left, rendered (i).left);
+        EXPECT_TRUE (sameBits (s.right, rendered (i).right)) << "right differs at " << firstDifference (s.right, rendered (i).right);
+    }
+}
+
 TEST (BuiltinRender, OverwritesTheWholeBufferAndStaysFinite)
 {
     Stereo s { std::vector<float> ((size_t) builtinLength, 7.0f), std::vector<float> ((size_t) builtinLength, -7.0f) };
@@ -770,20 +781,19 @@ TEST (BuiltinRender, OverwritesTheWholeBufferAndStaysFinite)
 
 TEST (BuiltinRender, DoesNotDependOnTheCallersFloatingPointMode)
 {
-#if BUILTIN_TEST_HAS_MXCSR
-    const unsigned saved = _mm_getcsr();
-    _mm_setcsr (saved | 0x8040u | 0x6000u); // flush-to-zero, denormals-are-zero, round toward zero
+    using velunde::FloatMode;
+    const auto callers = FloatMode::current().flushingDenormals().roundingTowardZero();
     Stereo s { std::vector<float> ((size_t) builtinLength), std::vector<float> ((size_t) builtinLength) };
-    renderBuiltin (7, s.left.data(), s.right.data());
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr (saved);
+    bool restored = false;
+    {
+        const velunde::ScopedFloatMode mode (callers);
+        renderBuiltin (7, s.left.data(), s.right.data());
+        restored = FloatMode::current() == callers;
+    }
 
-    EXPECT_EQ (after, saved | 0x8040u | 0x6000u) << "the caller's mode must be restored";
+    EXPECT_TRUE (restored) << "the caller's mode must be restored";
     EXPECT_TRUE (sameBits (s.left, rendered (7).left));
     EXPECT_TRUE (sameBits (s.right, rendered (7).right));
-#else
-    GTEST_SKIP() << "no SSE control register on this target";
-#endif
 }
 
 TEST (BuiltinRender, NormalisesToRmsPointTwelveUnlessThePeakLimitApplies)

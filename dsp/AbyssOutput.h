@@ -81,7 +81,7 @@ struct AbyssOutput
         lowCutR = right;
     }
 
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     /** The rest of the stage for the vector path, from the shifted signal on: the left and
         right channels as lanes 0 and 1, each lane doing process()'s operations in the same
         order. The states stay in registers while a run goes; store() hands them back. */

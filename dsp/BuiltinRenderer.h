@@ -4,7 +4,7 @@
 // events per set, three detuned and time-shifted passes, then normalised.
 // Plain C++ (no JUCE); the caller wraps the result in its sample data.
 
-#include "engine/BuiltinSets.h"
+#include "dsp/BuiltinSets.h"
 
 #include <cstdint>
 #include <vector>
@@ -89,10 +89,15 @@ struct BuiltinNote
 std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set);
 
 // Renders a set into builtinLength samples per channel (overwriting them),
-// including the final normalisation. Bit-identical on every call.
-void renderBuiltinSet (const BuiltinSet& set, float* left, float* right);
+// including the final normalisation, in stretches played on `parts` threads at
+// once. Bit-identical on every call, whatever the parts.
+void renderBuiltinSet (const BuiltinSet& set, float* left, float* right, int parts);
 
-// renderBuiltinSet for set clampBuiltinIndex (index).
+// The parts a set renders in on this machine: about half its processors, as
+// the two default sets render at the same time, and at most four.
+int builtinRenderParts() noexcept;
+
+// renderBuiltinSet for set clampBuiltinIndex (index), in builtinRenderParts().
 void renderBuiltin (int index, float* left, float* right);
 
 } // namespace velunde

@@ -186,7 +186,7 @@ private:
     void readStretch (float* outL, float* outR, int count) const noexcept
     {
         int k = 0;
-       #if VELUNDE_SSE2
+       #if VELUNDE_SIMD128
         for (; k + 4 <= count; k += 4)
         {
             const auto w1 = weight4 (grain1, k), w2 = weight4 (grain2, k);
@@ -199,7 +199,7 @@ private:
             readOne (k, outL[k], outR[k]);
     }
 
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     /** weight() of the four samples from k on, lane by lane. */
     __m128 weight4 (const Grain& g, int k) const noexcept
     {

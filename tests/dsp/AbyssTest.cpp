@@ -1,7 +1,8 @@
-#include "engine/Abyss.h"
-#include "engine/LinearRamp.h"
-#include "engine/Reverser.h"
-#include "engine/SineTable.h"
+#include "dsp/Abyss.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Reverser.h"
+#include "dsp/SineTable.h"
+#include "tests/support/FlushDenormals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
 
 using velunde::Abyss;
 using velunde::LinearRamp;
@@ -26,29 +23,7 @@ namespace
 
 constexpr double pi = 3.14159265358979323846;
 
-/** The processor runs the engine with flush-to-zero and denormals-are-zero; long
-    decays are tested the same way. */
-class ScopedFlushDenormals
-{
-public:
-    ScopedFlushDenormals()
-    {
-       #if defined(__SSE__) || defined(_M_X64)
-        saved = _mm_getcsr();
-        _mm_setcsr (saved | 0x8040u);
-       #endif
-    }
-
-    ~ScopedFlushDenormals()
-    {
-       #if defined(__SSE__) || defined(_M_X64)
-        _mm_setcsr (saved);
-       #endif
-    }
-
-private:
-    unsigned int saved = 0;
-};
+using testing_support::ScopedFlushDenormals;
 
 struct Noise
 {

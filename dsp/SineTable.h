@@ -64,7 +64,7 @@ public:
     /** The size + 1 table values, for vector readers that do sinPhase's steps lane by lane. */
     const float* data() const noexcept { return values.data(); }
 
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     /** sinPhase of four phases, lane by lane the same operations. */
     [[gnu::always_inline]] static __m128 sinPhase4 (const float* table, __m128i phase) noexcept
     {

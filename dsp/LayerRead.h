@@ -6,14 +6,13 @@
 // the reference's operations lane by lane in the same order and round exactly like it.
 // Only Voice.cpp and its tests include this.
 
-#include "engine/SampleData.h"
-#include "engine/Voice.h"
+#include "dsp/SampleView.h"
+#include "dsp/VectorPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include "engine/VectorPath.h"
 
 namespace velunde::layers
 {
@@ -31,13 +30,13 @@ namespace velunde::layers
         /** A layer without data, which nothing reads. */
         Layer() noexcept : left (nullptr), right (nullptr), length (0), crossfade (1), loopLength (0.0), step (0.0) {}
 
-        Layer (const ambient::SampleData& data, double ratio, float hostRate) noexcept
-            : left (data.buffer.getReadPointer (0)),
-              right (data.buffer.getReadPointer (1)),
-              length (data.length()),
-              crossfade (juce::jmax (1, juce::jmin (length / 4, (int) (data.sourceRate * 0.15)))),
+        Layer (const SampleView& data, double ratio, float hostRate) noexcept
+            : left (data.left),
+              right (data.right),
+              length (data.length),
+              crossfade (std::max (1, std::min (length / 4, (int) (data.rate * 0.15)))),
               loopLength ((double) (length - crossfade)),
-              step (ratio * data.sourceRate / (double) hostRate)
+              step (ratio * data.rate / (double) hostRate)
         {
         }
 
@@ -96,7 +95,7 @@ namespace velunde::layers
                 return;
             }
 
-            const auto at = [this] (int k) { return juce::jlimit (0, length - 1, k); };
+            const auto at = [this] (int k) { return std::clamp (k, 0, length - 1); };
             const int a = at (i - 1), b = at (i), c = at (i + 1), d = at (i + 2);
             outL = cubic (left[a], left[b], left[c], left[d], f);
             outR = cubic (right[a], right[b], right[c], right[d], f);
@@ -111,7 +110,7 @@ namespace velunde::layers
             if ((int) p < fadeStart)
                 return;
 
-            const auto t = juce::jlimit (0.0f, 1.0f, (float) ((p - fadeStart) / crossfade));
+            const auto t = std::clamp ((float) ((p - fadeStart) / crossfade), 0.0f, 1.0f);
             float headL, headR;
             interpolate (p - loopLength, headL, headR);
             const auto out = std::sqrt (1.0f - t), in = std::sqrt (t);
@@ -140,10 +139,10 @@ namespace velunde::layers
         /** Positions from here up to this bound need neither clamping nor the crossfade. */
         double plainEnd() const noexcept
         {
-            return (double) juce::jmin (length - crossfade, length - 2);
+            return (double) std::min (length - crossfade, length - 2);
         }
 
-       #if VELUNDE_SSE2
+       #if VELUNDE_SIMD128
         /** Whole parts (into index) and fractions of four positions, two lanes of doubles
             at a time; the same conversions as (int) p and (float) (p - i) one by one. The
             whole parts are widened to 64 bits, ready to address with. */
@@ -186,7 +185,7 @@ namespace velunde::layers
     };
 
 
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     /** The gains of four samples with the fade-in applied, stepping the fade as one by one.
         Once the fade is complete, gain * 1 is the gain itself, so the gains load directly. */
     inline __m128 fourGains (const float* gains, float& fade, float fadeStep) noexcept
@@ -198,7 +197,7 @@ namespace velunde::layers
         for (auto& value : g)
         {
             value = *gains++ * fade;
-            fade = juce::jmin (fade + fadeStep, 1.0f);
+            fade = std::min (fade + fadeStep, 1.0f);
         }
         return _mm_setr_ps (g[0], g[1], g[2], g[3]);
     }
@@ -466,13 +465,13 @@ namespace velunde::layers
         float* outL;
         float* outR;
 
-        float run (float fade, VectorPath path) const noexcept
+        float run (float fade, [[maybe_unused]] VectorPath path) const noexcept
         {
            #if VELUNDE_AVX2
             if (path == VectorPath::avx2)
                 return stride > 0.0 ? runAvx2Even (fade) : runAvx2 (fade);
            #endif
-           #if VELUNDE_SSE2
+           #if VELUNDE_SIMD128
             if (path != VectorPath::scalar)
                 return runSse2 (fade, 0);
            #endif
@@ -487,7 +486,7 @@ namespace velunde::layers
             return fade;
         }
 
-       #if VELUNDE_SSE2
+       #if VELUNDE_SIMD128
         /** Four samples at a time from sample i on where all four reads are plain, one at a
             time elsewhere. */
         float runSse2 (float fade, int i) const noexcept
@@ -618,7 +617,7 @@ namespace velunde::layers
             float l, r;
             source.read (p, l, r);
             const auto g = gains[i] * fade;
-            fade = juce::jmin (fade + fadeStep, 1.0f);
+            fade = std::min (fade + fadeStep, 1.0f);
             outL[i] += g * l;
             outR[i] += g * r;
         }

@@ -9,7 +9,8 @@
 // nothing fused; so in a feedback network, where any rounding difference would circulate
 // for the whole decay, a difference at all is a fault rather than rounding.
 
-#include "engine/Abyss.h"
+#include "dsp/Abyss.h"
+#include "tests/support/FlushDenormals.h"
 #include "tests/support/VectorPaths.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +20,12 @@
 #include <random>
 #include <vector>
 
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
-
 using velunde::Abyss;
 using velunde::VectorPath;
 
 namespace
 {
-    /** The processor runs with flush-to-zero and denormals-are-zero; so does this test. */
-    struct ScopedFlushDenormals
-    {
-       #if defined(__SSE__)
-        unsigned int saved = _mm_getcsr();
-        ScopedFlushDenormals()  { _mm_setcsr (saved | 0x8040u); }
-        ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-       #endif
-    };
+    using testing_support::ScopedFlushDenormals;
 
     struct Settings
     {
@@ -153,7 +142,7 @@ TEST (AbyssVectorPath, MatchesTheScalarReferenceThroughAPhrase)
     };
 
     const auto paths = testing_support::vectorPathsToTest();
-    ASSERT_FALSE (paths.empty()) << "an x86-64 build always has a vector path";
+    ASSERT_FALSE (paths.empty()) << "every build has the 128-bit path";
 
     for (const auto path : paths)
     {

@@ -2,7 +2,7 @@
 // prototype it is built to match, the resonance compensation, the cutoff limits, the
 // 16-sample coefficient clock and the silent skip that must leave that clock intact.
 
-#include "engine/StereoFilter.h"
+#include "dsp/StereoFilter.h"
 
 #include <gtest/gtest.h>
 

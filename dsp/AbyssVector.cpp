@@ -70,7 +70,7 @@ void Abyss::diffuseAhead (float* yL, float* yR, int n) noexcept
 int Abyss::processAwake (float* left, float* right, int numSamples, [[maybe_unused]] VectorPath path) noexcept
 {
     int done = 0;
-   #if VELUNDE_SSE2
+   #if VELUNDE_SIMD128
     if (path != VectorPath::scalar)
     {
         AwakeRun run;
@@ -94,7 +94,7 @@ int Abyss::processAwake (float* left, float* right, int numSamples, [[maybe_unus
     return done;
 }
 
-#if VELUNDE_SSE2
+#if VELUNDE_SIMD128
 
 namespace
 {

@@ -3,7 +3,7 @@
 // The test scripts read the processor's features from the system (TAVRIN_CPU_HAS_AVX2) and
 // hand them to the Linux and the Windows build alike.
 
-#include "engine/VectorPath.h"
+#include "dsp/VectorPath.h"
 #include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +22,9 @@ TEST (VectorPath, TheFastestPathIsTheBestTheProcessorHas)
     }
 
     EXPECT_TRUE (velunde::supports (VectorPath::scalar));
-    EXPECT_TRUE (velunde::supports (VectorPath::sse2));
+    EXPECT_TRUE (velunde::supports (VectorPath::simd128));
 
     const bool expected = std::string (hasAvx2) == "1";
     EXPECT_EQ (velunde::supports (VectorPath::avx2), expected);
-    EXPECT_EQ (velunde::fastestVectorPath(), expected ? VectorPath::avx2 : VectorPath::sse2);
+    EXPECT_EQ (velunde::fastestVectorPath(), expected ? VectorPath::avx2 : VectorPath::simd128);
 }

@@ -1,17 +1,13 @@
-#include "engine/BuiltinRenderer.h"
+#include "dsp/BuiltinRenderer.h"
+#include "dsp/FloatMode.h"
+#include "dsp/Simd.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #include <xmmintrin.h>
- #define VELUNDE_BUILTIN_SSE2 1
-#else
- #define VELUNDE_BUILTIN_SSE2 0
-#endif
 
 // Numeric conventions of this renderer (all chosen so that a set sounds right
 // and renders bit-identically on every call, in every process):
@@ -307,7 +303,7 @@ void fmBlock (FmVoice& s, double* __restrict g, int len)
 // as when played alone; only the table reads stay scalar.
 void fmPairBlock (FmVoice& a, FmVoice& b, double* __restrict ga, double* __restrict gb, int len)
 {
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     const double* __restrict table = sineTable();
     __m128d carrier = _mm_set_pd (b.carrier, a.carrier);
     __m128d modulator = _mm_set_pd (b.modulator, a.modulator);
@@ -382,7 +378,7 @@ struct ModalVoice
 template <int N>
 void modalBlock (ModalVoice& s, double* __restrict g, int len)
 {
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     constexpr size_t P = (size_t) (N + 1) / 2;
     __m128d c[P], sn[P], sc[P], ss[P], a[P], af[P];
     for (size_t k = 0; k < P; ++k)
@@ -420,8 +416,9 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
         _mm_storeu_pd (s.amp + 2 * k, a[k]);
     }
 #else
-    double c[N], sn[N], sc[N], ss[N], a[N], af[N];
-    for (int k = 0; k < N; ++k)
+    constexpr size_t n = (size_t) N;
+    double c[n], sn[n], sc[n], ss[n], a[n], af[n];
+    for (size_t k = 0; k < n; ++k)
     {
         c[k] = s.cosine[k];
         sn[k] = s.sine[k];
@@ -433,8 +430,8 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
 
     for (int i = 0; i < len; ++i)
     {
-        double part[N];
-        for (int k = 0; k < N; ++k)
+        double part[n];
+        for (size_t k = 0; k < n; ++k)
         {
             const double nc = c[k] * sc[k] - sn[k] * ss[k];
             const double ns = sn[k] * sc[k] + c[k] * ss[k];
@@ -444,12 +441,12 @@ void modalBlock (ModalVoice& s, double* __restrict g, int len)
             a[k] *= af[k];
         }
         double sum = part[0];
-        for (int k = 1; k < N; ++k)
+        for (size_t k = 1; k < n; ++k)
             sum += part[k];
         g[i] = 0.45 * sum;
     }
 
-    for (int k = 0; k < N; ++k)
+    for (size_t k = 0; k < n; ++k)
     {
         s.cosine[k] = c[k];
         s.sine[k] = sn[k];
@@ -525,7 +522,7 @@ void pluckBlock (PluckVoice& s, double* __restrict g, int first, int len)
 void accumulate (float* __restrict out, const double* __restrict g, double gain, int len)
 {
     int i = 0;
-#if VELUNDE_BUILTIN_SSE2
+#if VELUNDE_SIMD128
     const __m128d gv = _mm_set1_pd (gain);
     for (; i + 4 <= len; i += 4)
     {
@@ -619,8 +616,12 @@ void finishNote (const NotePlan& p, const double* noise, int first, int len,
 // tile are computed two at a time); then the blocks are summed in render
 // order. Every output sample thus receives its additions in the same order,
 // with the same values, as if each note were played whole, one after another.
+//
+// Only samples [stretchBegin, stretchEnd) are summed: a note that began before the stretch is
+// first played up to it unheard, which leaves it in the very state playing it whole would, so separate
+// stretches of the output can be played at the same time and come out the same.
 void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& noise,
-                float* left, float* right)
+                float* left, float* right, int stretchBegin, int stretchEnd)
 {
     size_t lineTotal = 0;
     std::vector<size_t> lineAt (plans.size(), 0);
@@ -635,11 +636,22 @@ void playNotes (const std::vector<NotePlan>& plans, const std::vector<double>& n
 
     struct Block { size_t note; int first, len; };
     std::vector<Block> blocks;
-    std::vector<double> slots;
+    std::vector<double> slots ((size_t) tileSize);
 
-    for (int tile = 0; tile < builtinLength; tile += tileSize)
+    for (size_t i = 0; i < plans.size(); ++i)
     {
-        const int tileEnd = std::min (tile + tileSize, builtinLength);
+        const NotePlan& p = plans[i];
+        if (p.info.start >= stretchBegin || p.info.start + p.info.length <= stretchBegin)
+            continue;
+
+        startNote (p, noise.data(), lines.data() + lineAt[i], voices[i]);
+        for (int first = 0; first < stretchBegin - p.info.start; first += tileSize)
+            synthesise (p, voices[i], first, std::min (tileSize, stretchBegin - p.info.start - first), slots.data());
+    }
+
+    for (int tile = stretchBegin; tile < stretchEnd; tile += tileSize)
+    {
+        const int tileEnd = std::min (tile + tileSize, stretchEnd);
 
         blocks.clear();
         for (size_t i = 0; i < plans.size(); ++i)
@@ -714,24 +726,6 @@ void normalise (float* left, float* right)
     }
 }
 
-// The calling thread may flush denormals to zero (audio threads usually do)
-// or round differently; the render sets round-to-nearest without flushing so
-// its bits never depend on the caller, and restores the mode afterwards.
-struct FloatModeGuard
-{
-#if VELUNDE_BUILTIN_SSE2
-    FloatModeGuard() noexcept : saved (_mm_getcsr())
-    {
-        constexpr unsigned flushToZero = 0x8000u, denormalsAreZero = 0x0040u, roundingBits = 0x6000u;
-        _mm_setcsr (saved & ~(flushToZero | denormalsAreZero | roundingBits));
-    }
-    ~FloatModeGuard() { _mm_setcsr (saved); }
-    FloatModeGuard (const FloatModeGuard&) = delete;
-    FloatModeGuard& operator= (const FloatModeGuard&) = delete;
-    unsigned saved;
-#endif
-};
-
 } // namespace
 
 std::vector<BuiltinEvent> generateEvents (const BuiltinSet& set, BuiltinRandom& random)
@@ -800,8 +794,9 @@ int builtinStartSample (double eventTime, int pass)
 
 std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set)
 {
-    FloatModeGuard floatMode;
-    (void) floatMode;
+    // The caller may flush denormals (audio threads usually do) or round otherwise: the bits
+    // must never depend on it.
+    const ScopedFloatMode floatMode (FloatMode::current().plain());
     std::vector<NotePlan> plans;
     std::vector<double> noise;
     planNotes (set, plans, noise);
@@ -813,10 +808,11 @@ std::vector<BuiltinNote> planBuiltinNotes (const BuiltinSet& set)
     return notes;
 }
 
-void renderBuiltinSet (const BuiltinSet& set, float* left, float* right)
+void renderBuiltinSet (const BuiltinSet& set, float* left, float* right, int parts)
 {
-    FloatModeGuard floatMode;
-    (void) floatMode;
+    // The caller may flush denormals (audio threads usually do) or round otherwise: the bits
+    // must never depend on it.
+    const ScopedFloatMode floatMode (FloatMode::current().plain());
 
     std::fill (left, left + builtinLength, 0.0f);
     std::fill (right, right + builtinLength, 0.0f);
@@ -825,14 +821,37 @@ void renderBuiltinSet (const BuiltinSet& set, float* left, float* right)
     std::vector<double> noise;
     planNotes (set, plans, noise);
 
-    playNotes (plans, noise, left, right);
+    // Stretches of whole tiles, each played on a thread of its own in the caller's mode.
+    const auto callersMode = FloatMode::current();
+    const int tiles = (builtinLength + tileSize - 1) / tileSize;
+    const int count = std::max (1, std::min (parts, tiles));
+    auto play = [&] (int part)
+    {
+        const ScopedFloatMode mode (callersMode);
+        const int begin = tiles * part / count * tileSize;
+        const int end = std::min (builtinLength, tiles * (part + 1) / count * tileSize);
+        playNotes (plans, noise, left, right, begin, end);
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < count; ++part)
+        helpers.emplace_back (play, part);
+    play (0);
+    for (auto& helper : helpers)
+        helper.join();
 
     normalise (left, right);
 }
 
+int builtinRenderParts() noexcept
+{
+    // Past four stretches, the notes played unheard up to each one cost more than it saves.
+    const int processors = (int) std::thread::hardware_concurrency();
+    return std::max (1, std::min (4, processors / 2));
+}
+
 void renderBuiltin (int index, float* left, float* right)
 {
-    renderBuiltinSet (builtinSets()[(size_t) clampBuiltinIndex (index)], left, right);
+    renderBuiltinSet (builtinSets()[(size_t) clampBuiltinIndex (index)], left, right, builtinRenderParts());
 }
 
 } // namespace velunde

@@ -1,0 +1,11 @@
+#include "dsp/CpuFeatures.h"
+
+namespace velunde
+{
+
+bool processorHasAvx2() noexcept
+{
+    return false;
+}
+
+} // namespace velunde
