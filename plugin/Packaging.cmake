@@ -1,0 +1,146 @@
+# What travels with the plug-in beside its code, all made at build time: the product icon (from
+# the brand mark, painted by tools/make_pictures.py), the VST3 bundle's Contents/Resources
+# (moduleinfo.json and the editor's snapshots), the licence texts of the product and of the
+# fonts it embeds, and on Windows each binary's version information and icon.
+
+set(TAVRIN_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
+
+# ---------------------------------------------------------------- icon
+if(NOT TAVRIN_PICTURE_PYTHON)
+    message(FATAL_ERROR "The product icon needs Python with numpy and PIL: run scripts/setup.sh")
+endif()
+set(TAVRIN_ICON_DIR ${CMAKE_BINARY_DIR}/icon)
+set(TAVRIN_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(TAVRIN_ICON_ICO ${TAVRIN_ICON_DIR}/tavrin.ico)
+set(icon_outputs ${TAVRIN_ICON_ICO})
+foreach(size IN LISTS TAVRIN_ICON_SIZES)
+    list(APPEND icon_outputs ${TAVRIN_ICON_DIR}/icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_outputs}
+    COMMAND ${TAVRIN_PICTURE_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_pictures.py --icon ${TAVRIN_ICON_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_pictures.py
+    COMMENT "Painting the product icon"
+    VERBATIM)
+add_custom_target(tavrin_icon ALL DEPENDS ${icon_outputs})
+
+# ---------------------------------------------------------------- licences
+# The product's own licence and, for each font file the editor embeds, the licence its package
+# ships with it: LICENSE of an npm package, the copyright file of a Debian one.
+set(TAVRIN_LICENCE_DIR ${CMAKE_BINARY_DIR}/Licences)
+set(licence_sources "GPL-3.0|${CMAKE_SOURCE_DIR}/LICENSE")
+foreach(font IN LISTS TAVRIN_EMBEDDED_FONT_FILES)
+    if(font MATCHES "^${TAVRIN_NPM_FONTS}/(@[^/]+)/([^/]+)/")
+        string(REPLACE "@" "" scope "${CMAKE_MATCH_1}")
+        list(APPEND licence_sources "${scope}-${CMAKE_MATCH_2}|${TAVRIN_NPM_FONTS}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}/LICENSE")
+    else()
+        execute_process(COMMAND dpkg-query -S ${font} OUTPUT_VARIABLE owner RESULT_VARIABLE failed ERROR_QUIET)
+        if(failed)
+            message(FATAL_ERROR "No package owns the embedded font ${font}, so its licence is unknown")
+        endif()
+        string(REGEX REPLACE ":.*" "" package "${owner}")
+        list(APPEND licence_sources "${package}|/usr/share/doc/${package}/copyright")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES licence_sources)
+set(TAVRIN_LICENCE_FILES "")
+foreach(entry IN LISTS licence_sources)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 source)
+    set(output ${TAVRIN_LICENCE_DIR}/${name}.txt)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+        DEPENDS ${source}
+        VERBATIM)
+    list(APPEND TAVRIN_LICENCE_FILES ${output})
+endforeach()
+add_custom_target(tavrin_licences ALL DEPENDS ${TAVRIN_LICENCE_FILES})
+
+# ---------------------------------------------------------------- moduleinfo.json
+# The classes JUCE's VST3 factory registers, as a host would read them from it, so that a host
+# that reads the file need not load the module to scan it. JUCE's class IDs join two fixed words
+# to the manufacturer and plug-in codes.
+string(HEX "${TAVRIN_MANUFACTURER_CODE}" manufacturer_hex)
+string(HEX "${TAVRIN_PLUGIN_CODE}" plugin_hex)
+string(TOUPPER "ABCDEF019182FAEB${manufacturer_hex}${plugin_hex}" TAVRIN_VST3_COMPONENT_CID)
+string(TOUPPER "ABCDEF011234ABCD${manufacturer_hex}${plugin_hex}" TAVRIN_VST3_CONTROLLER_CID)
+file(STRINGS ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/vsttypes.h
+    sdk_line REGEX "^#define kVstVersionString")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" TAVRIN_VST3_SDK_VERSION "${sdk_line}")
+set(TAVRIN_VST3_CATEGORY Instrument)
+set(TAVRIN_VST3_CLASS_FLAGS 2) # kSimpleModeSupported, which JUCE sets for an instrument
+set(TAVRIN_MODULE_INFO ${CMAKE_BINARY_DIR}/vst3-resources/moduleinfo.json)
+configure_file(${TAVRIN_PACKAGING_DIR}/moduleinfo.json.in ${TAVRIN_MODULE_INFO} @ONLY)
+
+# ---------------------------------------------------------------- the bundle's resources
+get_target_property(TAVRIN_VST3_BUNDLE QuorvelleTavrin_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+set(resources "${TAVRIN_VST3_BUNDLE}/Contents/Resources")
+set(snapshot_base "${TAVRIN_VST3_COMPONENT_CID}_snapshot")
+add_custom_target(tavrin_vst3_resources ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}/Snapshots"
+    COMMAND ${CMAKE_COMMAND} -E copy ${TAVRIN_MODULE_INFO} "${resources}/moduleinfo.json"
+    VERBATIM)
+add_dependencies(tavrin_vst3_resources QuorvelleTavrin_VST3)
+
+# The snapshots are the editor as the renderer draws it; where the renderer cannot run on the
+# build machine (the Windows cross-build), the package script renders them under Wine.
+if(NOT CMAKE_CROSSCOMPILING)
+    set(snapshot_dir ${CMAKE_BINARY_DIR}/vst3-resources/Snapshots)
+    set(snapshots ${snapshot_dir}/${snapshot_base}.png ${snapshot_dir}/${snapshot_base}_2.0x.png)
+    add_custom_command(OUTPUT ${snapshots}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${snapshot_dir}
+        COMMAND tavrin-render --snapshot ${snapshot_dir}/${snapshot_base}.png --scale 1
+        COMMAND tavrin-render --snapshot ${snapshot_dir}/${snapshot_base}_2.0x.png --scale 2
+        DEPENDS tavrin-render
+        COMMENT "Rendering the plug-in's snapshots"
+        VERBATIM)
+    add_custom_target(tavrin_snapshots DEPENDS ${snapshots})
+    add_dependencies(tavrin_vst3_resources tavrin_snapshots)
+    add_custom_command(TARGET tavrin_vst3_resources POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${snapshots} "${resources}/Snapshots/"
+        VERBATIM)
+endif()
+
+# ---------------------------------------------------------------- Windows
+if(WIN32)
+    # Explorer shows the bundle folder with the product icon.
+    set(TAVRIN_DESKTOP_INI ${CMAKE_BINARY_DIR}/vst3-resources/desktop.ini)
+    file(CONFIGURE OUTPUT ${TAVRIN_DESKTOP_INI} CONTENT "[.ShellClassInfo]\r\nIconResource=Plugin.ico,0\r\n")
+    add_dependencies(tavrin_vst3_resources tavrin_icon)
+    add_custom_command(TARGET tavrin_vst3_resources POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${TAVRIN_ICON_ICO} "${TAVRIN_VST3_BUNDLE}/Plugin.ico"
+        COMMAND ${CMAKE_COMMAND} -E copy ${TAVRIN_DESKTOP_INI} "${TAVRIN_VST3_BUNDLE}/desktop.ini"
+        VERBATIM)
+
+    # Version information, and for programs the icon, from the product's identity. JUCE gives the
+    # standalone application a version resource of its own, which this one replaces.
+    string(REPLACE "." "," version_commas "${TAVRIN_VERSION},0")
+    function(tavrin_windows_resources target description file_name)
+        set(TAVRIN_RC_VERSION_COMMAS ${version_commas})
+        set(TAVRIN_RC_DESCRIPTION "${description}")
+        set(TAVRIN_RC_FILE_NAME "${file_name}")
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            set(TAVRIN_RC_FILE_TYPE VFT_APP)
+            set(TAVRIN_RC_ICON "1 ICON \"${TAVRIN_ICON_ICO}\"")
+            add_dependencies(${target} tavrin_icon)
+        else()
+            set(TAVRIN_RC_FILE_TYPE VFT_DLL)
+            set(TAVRIN_RC_ICON "")
+        endif()
+        set(rc ${CMAKE_BINARY_DIR}/windows-resources/${target}.rc)
+        configure_file(${TAVRIN_PACKAGING_DIR}/VersionInfo.rc.in ${rc} @ONLY)
+        set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${TAVRIN_ICON_ICO})
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources EXCLUDE REGEX "/JuceLibraryCode/resources\\.rc$")
+        set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${rc})
+    endfunction()
+    tavrin_windows_resources(QuorvelleTavrin_VST3 "${TAVRIN_PRODUCT_NAME} VST3 instrument" "${TAVRIN_PRODUCT_NAME}.vst3")
+    tavrin_windows_resources(QuorvelleTavrin_Standalone "${TAVRIN_PRODUCT_NAME}" "${TAVRIN_PRODUCT_NAME}.exe")
+    tavrin_windows_resources(tavrin-render "${TAVRIN_PRODUCT_NAME} offline renderer" "tavrin-render.exe")
+endif()
+
+# The host-level tests read the bundle's resources.
+if(TARGET quorvelle_host_tests)
+    add_dependencies(quorvelle_host_tests tavrin_vst3_resources)
+endif()
