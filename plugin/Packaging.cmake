@@ -82,23 +82,79 @@ add_custom_target(tavrin_vst3_resources ALL
     VERBATIM)
 add_dependencies(tavrin_vst3_resources QuorvelleTavrin_VST3)
 
-# The snapshots are the editor as the renderer draws it; where the renderer cannot run on the
-# build machine (the Windows cross-build), the package script renders them under Wine.
-if(NOT CMAKE_CROSSCOMPILING)
-    set(snapshot_dir ${CMAKE_BINARY_DIR}/vst3-resources/Snapshots)
-    set(snapshots ${snapshot_dir}/${snapshot_base}.png ${snapshot_dir}/${snapshot_base}_2.0x.png)
-    add_custom_command(OUTPUT ${snapshots}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${snapshot_dir}
-        COMMAND tavrin-render --snapshot ${snapshot_dir}/${snapshot_base}.png --scale 1
-        COMMAND tavrin-render --snapshot ${snapshot_dir}/${snapshot_base}_2.0x.png --scale 2
+# The snapshots are the editor as the renderer draws it, run as the build machine runs the
+# renderer (scripts/windows/Windows.cmake says how for the Windows build).
+set(snapshot_dir ${CMAKE_BINARY_DIR}/vst3-resources/Snapshots)
+set(snapshots ${snapshot_dir}/${snapshot_base}.png ${snapshot_dir}/${snapshot_base}_2.0x.png)
+add_custom_command(OUTPUT ${snapshots}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${snapshot_dir}
+    COMMAND ${TAVRIN_RUN_BUILT_PROGRAM} $<TARGET_FILE:tavrin-render>
+            --snapshot ${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${snapshot_dir}/${snapshot_base}.png --scale 1
+    COMMAND ${TAVRIN_RUN_BUILT_PROGRAM} $<TARGET_FILE:tavrin-render>
+            --snapshot ${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${snapshot_dir}/${snapshot_base}_2.0x.png --scale 2
+    DEPENDS tavrin-render
+    COMMENT "Rendering the plug-in's snapshots"
+    VERBATIM)
+add_custom_target(tavrin_snapshots DEPENDS ${snapshots})
+add_dependencies(tavrin_vst3_resources tavrin_snapshots)
+add_custom_command(TARGET tavrin_vst3_resources POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${snapshots} "${resources}/Snapshots/"
+    VERBATIM)
+
+# ---------------------------------------------------------------- the manual
+# One HTML page with its pictures inside, made by pandoc from plugin/packaging/manual/manual.md.
+# Each control's paragraph comes from the editor itself (tools/manual_sections.cpp), and each
+# picture is the editor as the renderer draws it in the state the paragraph beside it describes.
+find_program(TAVRIN_PANDOC pandoc REQUIRED)
+add_executable(manual_sections tools/manual_sections.cpp)
+tavrin_use_layers(manual_sections velunde_editor)
+tavrin_strict_warnings(tools/manual_sections.cpp)
+
+set(manual_dir ${CMAKE_BINARY_DIR}/manual)
+set(manual_pictures ${manual_dir}/pictures)
+set(TAVRIN_MANUAL ${manual_dir}/${TAVRIN_PRODUCT_NAME}.html)
+set(manual_picture_outputs "")
+# picture | renderer arguments
+foreach(entry
+        "editor|"
+        "playing|--demo;--seed;7;--out;${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${manual_dir}/playing.wav"
+        "filter|--set;ftype=BP;--set;cutoff=1200;--set;reso=60"
+        "program|--program;Abyssal Chimes")
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(SUBLIST parts 1 -1 arguments)
+    set(output ${manual_pictures}/${name}.png)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${manual_pictures}
+        COMMAND ${TAVRIN_RUN_BUILT_PROGRAM} $<TARGET_FILE:tavrin-render> ${arguments}
+                --snapshot ${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${output}
         DEPENDS tavrin-render
-        COMMENT "Rendering the plug-in's snapshots"
+        COMMENT "Rendering the manual's picture ${name}"
         VERBATIM)
-    add_custom_target(tavrin_snapshots DEPENDS ${snapshots})
-    add_dependencies(tavrin_vst3_resources tavrin_snapshots)
-    add_custom_command(TARGET tavrin_vst3_resources POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${snapshots} "${resources}/Snapshots/"
-        VERBATIM)
+    list(APPEND manual_picture_outputs ${output})
+endforeach()
+add_custom_command(OUTPUT ${manual_dir}/controls.md
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${manual_dir}
+    COMMAND ${TAVRIN_RUN_BUILT_PROGRAM} $<TARGET_FILE:manual_sections> ${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${manual_dir}/controls.md
+    DEPENDS manual_sections
+    COMMENT "Writing the manual's paragraph of every control"
+    VERBATIM)
+set(manual_source ${TAVRIN_PACKAGING_DIR}/manual)
+add_custom_command(OUTPUT "${TAVRIN_MANUAL}"
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${manual_source}/manual.md -DCONTROLS=${manual_dir}/controls.md
+            -DPICTURES=${manual_pictures} "-DLICENCES=${TAVRIN_LICENCE_FILES}" "-DOUTPUT=${TAVRIN_MANUAL}"
+            -DPANDOC=${TAVRIN_PANDOC} "-DPRODUCT=${TAVRIN_PRODUCT_NAME}" "-DCOMPANY=${TAVRIN_COMPANY_NAME}"
+            -DVERSION=${TAVRIN_VERSION} "-DDESCRIPTION=${TAVRIN_DESCRIPTION}"
+            -P ${manual_source}/MakeManual.cmake
+    DEPENDS ${manual_source}/manual.md ${manual_source}/manual.css ${manual_source}/MakeManual.cmake
+            ${manual_dir}/controls.md ${manual_picture_outputs}
+    COMMENT "Making the manual"
+    VERBATIM)
+add_custom_target(tavrin_manual ALL DEPENDS "${TAVRIN_MANUAL}")
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME ManualHasEveryParameterAndItsPictures
+        COMMAND ${CMAKE_COMMAND} "-DMANUAL=${TAVRIN_MANUAL}" -DRENDER=$<TARGET_FILE:tavrin-render>
+                -DHELP=${manual_dir}/controls.md -P ${CMAKE_SOURCE_DIR}/tests/release/CheckManual.cmake)
 endif()
 
 # ---------------------------------------------------------------- Windows
@@ -132,8 +188,11 @@ if(WIN32)
         configure_file(${TAVRIN_PACKAGING_DIR}/VersionInfo.rc.in ${rc} @ONLY)
         set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${TAVRIN_ICON_ICO})
         get_target_property(sources ${target} SOURCES)
-        list(FILTER sources EXCLUDE REGEX "/JuceLibraryCode/resources\\.rc$")
-        set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${rc})
+        if(sources)
+            list(FILTER sources EXCLUDE REGEX "/JuceLibraryCode/resources\\.rc$")
+            set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+        endif()
+        target_sources(${target} PRIVATE ${rc})
     endfunction()
     tavrin_windows_resources(QuorvelleTavrin_VST3 "${TAVRIN_PRODUCT_NAME} VST3 instrument" "${TAVRIN_PRODUCT_NAME}.vst3")
     tavrin_windows_resources(QuorvelleTavrin_Standalone "${TAVRIN_PRODUCT_NAME}" "${TAVRIN_PRODUCT_NAME}.exe")
