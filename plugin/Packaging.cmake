@@ -157,6 +157,71 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
                 -DHELP=${manual_dir}/controls.md -P ${CMAKE_SOURCE_DIR}/tests/release/CheckManual.cmake)
 endif()
 
+# ---------------------------------------------------------------- Linux desktop files
+# What the packages add to the plug-ins and programs: the application's menu entry, its icons,
+# its AppStream description, the renderer's man page, the manual, the licences and Debian's
+# copyright and changelog. The release date is the commit's, so that every build of one commit
+# writes the same bytes.
+if(NOT WIN32)
+    if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+        execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                        OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(commit_time)
+            set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+        endif()
+    endif()
+    string(TIMESTAMP TAVRIN_RELEASE_DATE "%Y-%m-%d" UTC)
+    string(TIMESTAMP TAVRIN_RELEASE_YEAR "%Y" UTC)
+    string(TIMESTAMP TAVRIN_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    # string(TIMESTAMP) names days and months in English, as Debian's changelog wants them.
+
+    set(desktop_dir ${CMAKE_BINARY_DIR}/desktop)
+    configure_file(${TAVRIN_PACKAGING_DIR}/app.desktop.in ${desktop_dir}/${TAVRIN_BUNDLE_ID}.desktop @ONLY)
+    configure_file(${TAVRIN_PACKAGING_DIR}/metainfo.xml.in ${desktop_dir}/${TAVRIN_BUNDLE_ID}.metainfo.xml @ONLY)
+    configure_file(${TAVRIN_PACKAGING_DIR}/copyright.in ${desktop_dir}/copyright @ONLY)
+    configure_file(${TAVRIN_PACKAGING_DIR}/changelog.in ${desktop_dir}/changelog @ONLY)
+    configure_file(${TAVRIN_PACKAGING_DIR}/tavrin-render.1.md.in ${desktop_dir}/tavrin-render.1.md.in @ONLY)
+
+    set(TAVRIN_MAN_PAGE ${desktop_dir}/tavrin-render.1.gz)
+    add_custom_command(OUTPUT ${TAVRIN_MAN_PAGE}
+        COMMAND ${CMAKE_COMMAND} -DRENDER=$<TARGET_FILE:tavrin-render> -DSOURCE=${desktop_dir}/tavrin-render.1.md.in
+                -DPANDOC=${TAVRIN_PANDOC} -DOUTPUT=${TAVRIN_MAN_PAGE} -P ${TAVRIN_PACKAGING_DIR}/MakeManPage.cmake
+        DEPENDS tavrin-render ${desktop_dir}/tavrin-render.1.md.in ${TAVRIN_PACKAGING_DIR}/MakeManPage.cmake
+        COMMENT "Making tavrin-render's man page"
+        VERBATIM)
+    add_custom_command(OUTPUT ${desktop_dir}/changelog.gz
+        COMMAND gzip -9 -n -c ${desktop_dir}/changelog > ${desktop_dir}/changelog.gz
+        DEPENDS ${desktop_dir}/changelog
+        VERBATIM)
+    add_custom_target(tavrin_desktop_files ALL DEPENDS ${TAVRIN_MAN_PAGE} ${desktop_dir}/changelog.gz)
+
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${TAVRIN_PACKAGE_NAME})
+    install(FILES ${desktop_dir}/${TAVRIN_BUNDLE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${desktop_dir}/${TAVRIN_BUNDLE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    foreach(size IN LISTS TAVRIN_ICON_SIZES)
+        install(FILES ${TAVRIN_ICON_DIR}/icon-${size}.png RENAME ${TAVRIN_BUNDLE_ID}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    install(FILES ${TAVRIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES "${TAVRIN_MANUAL}" ${desktop_dir}/copyright ${desktop_dir}/changelog.gz DESTINATION ${doc_dir})
+    install(FILES ${TAVRIN_LICENCE_FILES} DESTINATION ${doc_dir}/Licences)
+
+    # What these rules install, for the install test to expect.
+    set(data_files applications/${TAVRIN_BUNDLE_ID}.desktop metainfo/${TAVRIN_BUNDLE_ID}.metainfo.xml
+        man/man1/tavrin-render.1.gz doc/${TAVRIN_PACKAGE_NAME}/${TAVRIN_PRODUCT_NAME}.html
+        doc/${TAVRIN_PACKAGE_NAME}/copyright doc/${TAVRIN_PACKAGE_NAME}/changelog.gz)
+    foreach(size IN LISTS TAVRIN_ICON_SIZES)
+        list(APPEND data_files icons/hicolor/${size}x${size}/apps/${TAVRIN_BUNDLE_ID}.png)
+    endforeach()
+    foreach(file IN LISTS TAVRIN_LICENCE_FILES)
+        get_filename_component(name ${file} NAME)
+        list(APPEND data_files doc/${TAVRIN_PACKAGE_NAME}/Licences/${name})
+    endforeach()
+    list(JOIN data_files "\n" data_lines)
+    file(CONFIGURE OUTPUT ${desktop_dir}/installed-data.txt CONTENT "${data_lines}\n")
+    include(${TAVRIN_PACKAGING_DIR}/Linux.cmake)
+endif()
+
 # ---------------------------------------------------------------- Windows
 if(WIN32)
     # Explorer shows the bundle folder with the product icon.
@@ -197,6 +262,13 @@ if(WIN32)
     tavrin_windows_resources(QuorvelleTavrin_VST3 "${TAVRIN_PRODUCT_NAME} VST3 instrument" "${TAVRIN_PRODUCT_NAME}.vst3")
     tavrin_windows_resources(QuorvelleTavrin_Standalone "${TAVRIN_PRODUCT_NAME}" "${TAVRIN_PRODUCT_NAME}.exe")
     tavrin_windows_resources(tavrin-render "${TAVRIN_PRODUCT_NAME} offline renderer" "tavrin-render.exe")
+endif()
+
+# Everything above, for scripts that build only some targets and then install or package.
+add_custom_target(tavrin_release_files)
+add_dependencies(tavrin_release_files tavrin_icon tavrin_licences tavrin_vst3_resources tavrin_manual)
+if(TARGET tavrin_desktop_files)
+    add_dependencies(tavrin_release_files tavrin_desktop_files)
 endif()
 
 # The host-level tests read the bundle's resources.

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 jobs="${TAVRIN_JOBS:-1}"
 testing=OFF
-targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash tavrin_vst3_resources tavrin_manual)
+targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash tavrin_release_files)
 if [ "${1:-}" = "--tests" ]; then
     testing=ON
     targets+=(quorvelle_tests tavrin_render_tests quorvelle_host_tests)

@@ -25,6 +25,9 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     libz-mingw-w64-dev dpkg-dev
     wine wine64 zip
+    # The release: the manual and man page (pandoc), the Linux packages' checks (lintian,
+    # AppStream, desktop entries, an LV2 host's tools, man), the Windows installer (nsis)
+    pandoc lintian appstream desktop-file-utils lilv-utils man-db nsis
 )
 
 sudo=""
