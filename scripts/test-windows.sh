@@ -16,6 +16,8 @@ if [ "${1:-}" != "--checks" ]; then
         nice -n 10 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
     nice -n 10 cmake --build build -j1 --target tavrin-render >/dev/null
+    # The zip and the installer, from the build just made.
+    bash scripts/package-windows.sh >/dev/null
     built=$(date +%s)
     status=0
     xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh bash "$0" --checks || status=$?
@@ -77,4 +79,9 @@ for suite in quorvelle_tests tavrin_render_tests quorvelle_host_tests; do
         report "$suite ($summary, exit $status; see $out/$suite.log)" FAILED
     fi
 done
+# The installer in a fresh Wine prefix: over an older build, the host-level tests on what it
+# installed, its Start-menu entries and uninstall key, and a clean uninstall.
+if ! bash scripts/windows/test-installer.sh; then
+    failed=1
+fi
 exit "$failed"
