@@ -62,16 +62,5 @@ rm -f "build-win/$base.zip"
 (cd build-win/package && find "$base" -print | LC_ALL=C sort | TZ=UTC zip -q -X -D "../$base.zip" -@)
 echo "build-win/$base.zip"
 
-# The installer's licence page: the product's licence, and what the fonts' licences are.
-licence_page=build-win/package/licence.txt
-{
-    echo "$product is free software under the GNU General Public License, version 3, below."
-    echo "It embeds the fonts Archivo, Sora and JetBrains Mono; the licence of each, which travels"
-    echo "with the fonts, is installed in the folder Licences beside the program and named in the manual."
-    echo
-    cat LICENSE
-} | sed 's/$/\r/' > "$licence_page"
-makensis -V2 -INPUTCHARSET UTF8 "-DPRODUCT=$product" "-DCOMPANY=$company" "-DVERSION=$version" \
-    "-DSTAGE=$PWD/$stage" "-DICON=$PWD/build-win/icon/tavrin.ico" "-DLICENCE=$PWD/$licence_page" \
-    "-DOUTFILE=$PWD/build-win/$base-setup.exe" plugin/packaging/windows/Installer.nsi
+bash scripts/windows/make-installer.sh "$stage" "$version" "build-win/$base-setup.exe"
 echo "build-win/$base-setup.exe"

@@ -6,7 +6,7 @@
 
 The first writes backdrop.jpg (1536 x 1024), knobbody.png (512 x 512) and knobbodysmall.png
 (256 x 256); the second the icon as icon-<size>.png for each size of ICON_SIZES and
-tavrin.ico, holding the Windows sizes. Every random choice comes from fixed seeds, so each
+tavrin.ico, holding the Windows sizes, and installer-side.bmp for the Windows installer. Every random choice comes from fixed seeds, so each
 build embeds the same bytes."""
 
 import io
@@ -370,7 +370,19 @@ def windows_icon(pictures):
     return header + directory + data
 
 
+def installer_side(width=164, height=314):
+    """The picture down the left of the Windows installer's first and last pages: the icon's
+    mark on the editor's dark backdrop, warmer at the top."""
+    tile = icon_picture(128, 4)
+    fall = (np.arange(height, dtype=np.float32)[:, None, None] + 0.5) / height
+    colour = rgb(0x2a1f16) * (1.0 - fall) + rgb(0x0c0d10) * fall
+    side = Image.fromarray(to_8bit(np.broadcast_to(colour, (height, width, 3)).copy()), "RGB")
+    side.paste(tile, ((width - 128) // 2, 48), tile)
+    return side
+
+
 def write_icons(out):
+    installer_side().save(os.path.join(out, "installer-side.bmp"))
     pictures = {size: icon_picture(size, 8 if size <= 64 else 4) for size in ICON_SIZES}
     for size, picture in pictures.items():
         picture.save(os.path.join(out, "icon-%d.png" % size), optimize=False)

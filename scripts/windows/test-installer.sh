@@ -36,9 +36,7 @@ files_of > "$out/before.txt"
 older_stage="$out/older"
 cp -R build-win/package/*/ "$older_stage"
 echo "from the older build" > "$older_stage/$product.vst3/Contents/Resources/older-build.txt"
-makensis -V1 -INPUTCHARSET UTF8 "-DPRODUCT=$product" "-DCOMPANY=$company" -DVERSION=0.9.0 \
-    "-DSTAGE=$PWD/$older_stage" "-DICON=$PWD/build-win/icon/tavrin.ico" "-DLICENCE=$PWD/build-win/package/licence.txt" \
-    "-DOUTFILE=$PWD/$out/older-setup.exe" plugin/packaging/windows/Installer.nsi
+bash scripts/windows/make-installer.sh "$older_stage" 0.9.0 "$out/older-setup.exe" >/dev/null
 
 vst3="$drive/Program Files/Common Files/VST3/$product.vst3"
 folder="$drive/Program Files/$company/$product"

@@ -1,6 +1,7 @@
 ; The Windows installer, made by scripts/package-windows.sh with Debian's makensis:
 ;   makensis -DPRODUCT=... -DCOMPANY=... -DVERSION=... -DSTAGE=<folder of the zip's files>
-;            -DICON=<.ico> -DLICENCE=<licence page text> -DOUTFILE=<setup.exe> Installer.nsi
+;            -DICON=<.ico> -DSIDE_PICTURE=<164 x 314 .bmp> -DLICENCE=<licence page text>
+;            -DOUTFILE=<setup.exe> Installer.nsi
 ; It installs the VST3 bundle into the 64-bit Common Files\VST3, the standalone application,
 ; tavrin-render.exe, the manual and the licences into Program Files\<company>\<product>; each
 ; component but the manual can be left out. /S installs silently, /D= sets the folder. Installing
@@ -37,6 +38,8 @@ VIAddVersionKey "LegalCopyright" "${COMPANY}, GNU General Public License 3.0"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PRODUCT}.exe"
