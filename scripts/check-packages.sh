@@ -48,8 +48,9 @@ grep -E '^\[  (PASSED|FAILED) ' "$out/host-tests.log" | sed 's/^/  /' || true
 
 # An LV2 host finds the plug-in by its URI and gets its descriptor from the installed library.
 check "lv2info finds the installed LV2" "$out/lv2info.log" env LV2_PATH="$PWD/$root/usr/lib/lv2" lv2info "$uri"
+lv2_library=$(find "$root/usr/lib/lv2/$product.lv2" -name '*.so' | head -n 1)
 check "the installed LV2 library loads and describes $uri" "$out/lv2-load.log" /usr/bin/python3 - \
-    "$root/usr/lib/lv2/$product.lv2/lib$product.so" "$uri" <<'PY'
+    "$lv2_library" "$uri" <<'PY'
 import ctypes, sys
 library = ctypes.CDLL(sys.argv[1])
 library.lv2_descriptor.restype = ctypes.POINTER(ctypes.c_char_p)

@@ -67,6 +67,21 @@ for scale in 1 2; do
     fi
 done
 
+# Each binary says in its properties what it is, whose and which version (its VERSIONINFO).
+identity() { sed -n "s/^set($1 *\"\(.*\)\")/\1/p" plugin/Identity.cmake; }
+artefacts=build-win/QuorvelleTavrin_artefacts/Release
+product=$(identity TAVRIN_PRODUCT_NAME)
+for binary in "$artefacts/VST3/$product.vst3/Contents/x86_64-win/$product.vst3" "$artefacts/Standalone/$product.exe" \
+        build-win/tavrin-render.exe; do
+    texts=$(strings -el "$binary")
+    if grep -qx "$(identity TAVRIN_COMPANY_NAME)" <<< "$texts" && grep -qx "$(identity TAVRIN_VERSION)" <<< "$texts" \
+            && grep -qx "$product" <<< "$texts"; then
+        report "version information in $(basename "$binary")" passed
+    else
+        report "version information in $(basename "$binary")" FAILED
+    fi
+done
+
 filter=$(cat build-win/linux-only-tests.filter)
 for suite in quorvelle_tests tavrin_render_tests quorvelle_host_tests; do
     status=0
