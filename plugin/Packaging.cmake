@@ -104,7 +104,9 @@ add_custom_command(TARGET tavrin_vst3_resources POST_BUILD
 # ---------------------------------------------------------------- the manual
 # One HTML page with its pictures inside, made by pandoc from plugin/packaging/manual/manual.md.
 # Each control's paragraph comes from the editor itself (tools/manual_sections.cpp), and each
-# picture is the editor as the renderer draws it in the state the paragraph beside it describes.
+# picture is the editor as the renderer draws it in the state the paragraph beside it describes:
+# still states only, since the ripple view's drops move with the clock and would make each build's
+# pictures differ.
 find_program(TAVRIN_PANDOC pandoc REQUIRED)
 add_executable(manual_sections tools/manual_sections.cpp)
 tavrin_use_layers(manual_sections velunde_editor)
@@ -117,7 +119,6 @@ set(manual_picture_outputs "")
 # picture | renderer arguments
 foreach(entry
         "editor|"
-        "playing|--demo;--seed;7;--out;${TAVRIN_BUILT_PROGRAM_PATH_PREFIX}${manual_dir}/playing.wav"
         "filter|--set;ftype=BP;--set;cutoff=1200;--set;reso=60"
         "program|--program;Abyssal Chimes")
     string(REPLACE "|" ";" parts "${entry}")
@@ -154,7 +155,7 @@ add_custom_target(tavrin_manual ALL DEPENDS "${TAVRIN_MANUAL}")
 if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME ManualHasEveryParameterAndItsPictures
         COMMAND ${CMAKE_COMMAND} "-DMANUAL=${TAVRIN_MANUAL}" -DRENDER=$<TARGET_FILE:tavrin-render>
-                -DHELP=${manual_dir}/controls.md -P ${CMAKE_SOURCE_DIR}/tests/release/CheckManual.cmake)
+                -DHELP=${manual_dir}/controls.md -DSOURCE=${manual_source}/manual.md -P ${CMAKE_SOURCE_DIR}/tests/release/CheckManual.cmake)
 endif()
 
 # ---------------------------------------------------------------- Linux desktop files

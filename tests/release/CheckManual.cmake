@@ -1,7 +1,8 @@
 # The manual was made, holds its pictures inside (a page that travels alone), and has a paragraph
 # for every parameter the renderer lists, with the help text the editor shows for it.
 #
-# In: MANUAL (the HTML page), RENDER (tavrin-render), HELP (manual_sections' Markdown).
+# In: MANUAL (the HTML page), SOURCE (its Markdown source), RENDER (tavrin-render), HELP
+# (manual_sections' Markdown).
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT EXISTS "${MANUAL}")
@@ -11,8 +12,11 @@ file(READ "${MANUAL}" page)
 
 string(REGEX MATCHALL "<img src=\"data:image/png" images "${page}")
 list(LENGTH images count)
-if(count LESS 4)
-    message(FATAL_ERROR "the manual holds ${count} pictures, fewer than its four")
+file(READ "${SOURCE}" source)
+string(REGEX MATCHALL "!\\[[^]]*\\]\\(" named "${source}")
+list(LENGTH named expected)
+if(NOT count EQUAL expected)
+    message(FATAL_ERROR "the manual holds ${count} pictures of the ${expected} its source shows")
 endif()
 if(page MATCHES "<img [^>]*src=\"[^d][^\"]*")
     message(FATAL_ERROR "the manual reaches outside itself for a picture: ${CMAKE_MATCH_0}")
