@@ -17,8 +17,12 @@
 //   Processor/ConstructFirst, ConstructAgain
 //                           milliseconds to build a processor; the first one in the process also
 //                           renders the two default built-in sources (aims: 250 ms and 20 ms).
+//   Processor/Destroy       milliseconds to delete a processor that has played at full load, the
+//                           processor's own share of what a host waits for when it removes an
+//                           instance (aim: at most 1 ms; bench/hosted measures the whole).
 // x_target is the measured figure over its aim (or the aim over it, for times): 1 or more meets it.
 
+#include "FullLoadPlaying.h"
 #include "engine/Abyss.h"
 #include "engine/BuiltinLibrary.h"
 #include "engine/VelundeProcessor.h"
@@ -99,12 +103,8 @@ namespace
             setPlain (*processor, "mix", 100.0f);
             setPlain (*processor, "abyss", 100.0f);
 
-            for (int v = 0; v < velunde::VelundeProcessor::numVoices; ++v)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * v, (juce::uint8) 100), v);
-
-            // Two seconds: past the default envelope's attack and decay (1.52 s), so every
-            // instance plays at its sustain level, whatever share of the run it gets.
-            for (int b = 0; b < 2 * (int) sampleRate / samplesPerBlock; ++b)
+            fullload::addChord (midi, velunde::VelundeProcessor::numVoices);
+            for (int b = 0; b < fullload::warmUpBlocks (sampleRate, samplesPerBlock); ++b)
                 render();
         }
 
@@ -390,6 +390,26 @@ static void BM_ConstructAgain (benchmark::State& state)
     state.counters["x_target"] = 0.020 / mean;
 }
 
+static void BM_Destroy (benchmark::State& state)
+{
+    std::vector<double> seconds;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto load = std::make_unique<FullLoad> (rate, blockSize);
+        state.ResumeTiming();
+
+        const auto start = wallSeconds();
+        load.reset();
+        const auto took = wallSeconds() - start;
+        state.SetIterationTime (took);
+        seconds.push_back (took);
+    }
+
+    fullload::reportMilliseconds (state, std::move (seconds), 0.001);
+}
+
 // Construction comes first, so that its "first" really is the first in a plain run.
 BENCHMARK (BM_ConstructFirst)->Name ("Processor/ConstructFirst")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ConstructAgain)->Name ("Processor/ConstructAgain")->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
@@ -400,3 +420,4 @@ BENCHMARK (BM_BlockSpread)->Name ("Processor/BlockSpread")->MinTime (5.0)->Unit 
 BENCHMARK (BM_SixteenInstances)->Name ("Processor/SixteenInstances")->MinTime (3.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Reset)->Name ("Processor/Reset")->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (2000)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Idle)->Name ("Processor/Idle")->MinTime (2.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Destroy)->Name ("Processor/Destroy")->Iterations (21)->UseManualTime()->Unit (benchmark::kMillisecond);

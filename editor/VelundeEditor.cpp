@@ -57,8 +57,23 @@ VelundeEditor::VelundeEditor (VelundeProcessor& p)
 
     zt::setHelp (filterCurve, "Filter", "Frequency response calculated from the current filter parameters");
     initialiseLayout (layout);
+    setFocusOrder (focusOrder());
     timerCallback();
     startTimer (125);
+}
+
+std::vector<juce::Component*> VelundeEditor::focusOrder()
+{
+    // The strip and the boxes, then section by section as the layout places them: each
+    // section's dice in its title row, then its controls.
+    std::vector<juce::Component*> order { &sourceBar, &box (0), &box (1) };
+    for (const auto& cell : layout.cells)
+    {
+        order.push_back (getSectionDice().button (cell.diceId));
+        for (const auto& id : cell.itemIds)
+            order.push_back (id == "ftype" ? static_cast<juce::Component*> (&filterType) : knob (id));
+    }
+    return order;
 }
 
 VelundeEditor::~VelundeEditor()

@@ -65,6 +65,7 @@ public:
 private:
     void timerCallback() override;
     void createKnobs();
+    std::vector<juce::Component*> focusOrder();
     void installSourceBarCallbacks();
     void sourceAction (const juce::String& id);
     void showMenu();

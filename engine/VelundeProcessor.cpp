@@ -180,11 +180,15 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     const auto numSamples = buffer.getNumSamples();
 
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
+    // The stretches below write every sample of both channels; only a block before
+    // preparation, and channels past the two, are left to clear.
+    for (int ch = maxBlock == 0 ? 0 : 2; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
 
     if (maxBlock == 0)
         return;
+
+    blockComputed = false;
 
     pickUpSources();
 
@@ -217,7 +221,9 @@ void VelundeProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto held = voices.heldNotes();
     activity.publishActive (held[0], held[1]);
 
-    activity.raisePeaks (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+    // A block of skipped chunks is silence, whose peaks raise nothing.
+    if (blockComputed)
+        activity.raisePeaks (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
 }
 
 void VelundeProcessor::pickUpSources() noexcept
@@ -258,6 +264,8 @@ void VelundeProcessor::renderChunk (float* left, float* right, int length) noexc
         skipSilentChunk (left, right, length);
         return;
     }
+
+    blockComputed = true;
 
     for (int ch = 0; ch < 4; ++ch)
     {

@@ -89,6 +89,7 @@ private:
     std::array<std::vector<double>, 2> positionScratch;
     int maxBlock = 0;
     bool idleSkipEnabled = true;
+    bool blockComputed = false;     // a chunk of this block was computed, not skipped as silence
     juce::SmoothedValue<float> gainAL, gainAR, gainBL, gainBR, outputGain, width;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoff;
     StereoFilter filter;

@@ -36,6 +36,78 @@ EditorBase::EditorBase (BaseProcessor& p)
 
     helpBar.idleText = baseProcessor.getDescription();
     addAndMakeVisible (helpBar);
+
+    // A click anywhere that is not a control gives the focus to the editor itself, which shows
+    // no ring and which no key can press, rather than to the first button of the Tab order.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle (p.getName());
+    setFocusOrder ({});
+}
+
+void EditorBase::setFocusOrder (const std::vector<juce::Component*>& content)
+{
+    std::vector<juce::Component*> order { &presetBar, &randomBar };
+    order.insert (order.end(), content.begin(), content.end());
+    int position = 0;
+    for (auto* c : order)
+        if (c != nullptr)
+            c->setExplicitFocusOrder (++position);
+}
+
+void EditorBase::parentHierarchyChanged()
+{
+    // The standalone application's window is the editor's own: keys go to it from the start.
+    // A plug-in leaves the focus with the host until the user clicks.
+    if (focusGiven || baseProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    focusGiven = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<EditorBase> (this)]
+    {
+        if (safe != nullptr && safe->isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+            safe->grabKeyboardFocus();
+    });
+}
+
+bool EditorBase::keyPressed (const juce::KeyPress& key)
+{
+    zt::noteKeyboardUse (*this);
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (mods.isCommandDown() && ! mods.isAltDown() && (letter == 'z' || letter == 'y'))
+    {
+        if (letter == 'y' || mods.isShiftDown())
+            baseProcessor.redo();
+        else
+            baseProcessor.undo();
+        return true;
+    }
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto presses = key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey;
+    if (key == juce::KeyPress::spaceKey)
+        if (auto* button = dynamic_cast<juce::Button*> (focused); button != nullptr && isParentOf (button))
+        {
+            button->triggerClick();
+            return true;
+        }
+    if (presses)
+        if (auto* label = dynamic_cast<juce::Label*> (focused); label != nullptr && isParentOf (label)
+                                                                 && label->isEditableOnDoubleClick())
+        {
+            label->showEditor();
+            return true;
+        }
+
+    if (key.isKeyCode (juce::KeyPress::tabKey) && focused == this)
+    {
+        const auto all = createKeyboardFocusTraverser()->getAllComponents (this);
+        if (! all.empty())
+            (mods.isShiftDown() ? all.back() : all.front())->grabKeyboardFocus();
+        return true;
+    }
+    return false;
 }
 
 EditorBase::~EditorBase()

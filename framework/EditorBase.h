@@ -4,6 +4,7 @@
 #include "framework/LookAndFeel.h"
 #include "framework/PresetBar.h"
 #include "framework/RandomBar.h"
+#include "kit/FocusRing.h"
 #include "kit/HelpBar.h"
 #include "kit/layout/SectionDice.h"
 
@@ -39,6 +40,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
+    /** Undo and redo shortcuts, space on a focused button, Tab into the controls. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
+
+    /** The Tab order: the header's bars, then the given components in the order given. */
+    void setFocusOrder (const std::vector<juce::Component*>& content);
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -89,6 +96,8 @@ private:
     juce::Rectangle<int> backgroundSize;
     const zt::layout::Result* layout = nullptr;
     zt::SectionDice sectionDice;
+    zt::FocusTracker focusTracker { *this };
+    bool focusGiven = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)
 };

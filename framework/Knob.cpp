@@ -1,9 +1,13 @@
 #include "framework/Knob.h"
 
+#include "framework/TypedValue.h"
+#include "kit/FocusRing.h"
 #include "kit/Fonts.h"
 #include "kit/Help.h"
 #include "kit/KnobText.h"
 #include "kit/Palette.h"
+
+#include <functional>
 
 namespace ambient
 {
@@ -21,7 +25,7 @@ juce::RangedAudioParameter* findParameter (BaseProcessor& processor, const juce:
 Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::String& labelText)
     : processor (p)
 {
-    auto* parameter = findParameter (processor, parameterID);
+    parameter = findParameter (processor, parameterID);
     displayName = labelText.isNotEmpty() || parameter == nullptr ? labelText : parameter->getName (32);
     caption = displayName;
 
@@ -33,6 +37,11 @@ Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::Strin
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setName (displayName);
+    slider.setTitle (displayName);
+    // The knob itself takes the keys (arrows, Page Up/Down, Home, End, Delete); a click gives it
+    // the focus so that the keys then move what was clicked.
+    slider.setWantsKeyboardFocus (true);
+    slider.onKey = [this] (const juce::KeyPress& key) { return stepByKey (key); };
 
     if (parameter != nullptr)
     {
@@ -67,7 +76,8 @@ Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::Strin
     }
 
     const auto help = zt::lookupHelpText (processor.getProduct().folderName, parameterID);
-    zt::setHelp (*this, displayName, varyIndex >= 0 ? help + " (Alt+drag: random range)" : help);
+    zt::setHelp (*this, displayName, help + zt::knobGestureHelp (varyIndex >= 0));
+    slider.setDescription (help);
 
     addAndMakeVisible (label);
     addAndMakeVisible (slider);
@@ -76,6 +86,9 @@ Knob::Knob (BaseProcessor& p, const juce::String& parameterID, const juce::Strin
 Knob::~Knob()
 {
     stopTimer();
+    if (valueEditor != nullptr)
+        valueEditor->onFocusLost = nullptr;
+    valueEditor.reset();
     slider.removeMouseListener (this);
     slider.removeListener (this);
     attachment.reset();
@@ -97,10 +110,12 @@ void Knob::resized()
 
     if (styled)
     {
-        const auto u = metrics.cellWidth > 0.0f ? w / metrics.cellWidth : 1.0f;
+        const auto u = unit();
         const auto d = u * metrics.diameter;
         slider.setBounds (juce::Rectangle<float> ((w - d) / 2.0f, u * metrics.knobTop, d, d).toNearestInt());
         label.setBounds (juce::Rectangle<float> (0.0f, u * metrics.nameTop, w, u * metrics.nameHeight).toNearestInt());
+        if (valueEditor != nullptr)
+            valueEditor->setBounds (zt::editingPillArea (valueArea(), unit()).toNearestInt());
         return;
     }
 
@@ -122,7 +137,7 @@ void Knob::paint (juce::Graphics& g)
         return;
 
     const auto w = (float) getWidth();
-    const auto u = metrics.cellWidth > 0.0f ? w / metrics.cellWidth : 1.0f;
+    const auto u = unit();
     const juce::Rectangle<float> captionBox { 0.0f, u * metrics.nameTop, w, u * metrics.nameHeight };
 
     if (metrics.valueHeight <= 0.0f || (metrics.valueTop + metrics.valueHeight) * u - 0.5f > (float) getHeight())
@@ -137,6 +152,12 @@ void Knob::paint (juce::Graphics& g)
     g.setFont (nameFont (displayName, fontHeight, w - 2.0f));
     g.setColour (enabled ? zt::palette::sand : zt::palette::dim);
     g.drawText (displayName, captionBox.withSizeKeepingCentre (w, boxHeight), juce::Justification::centred, false);
+
+    if (valueEditor != nullptr)
+    {
+        zt::drawEditingPill (g, valueArea(), u, valueRefused);
+        return;
+    }
 
     const auto showVary = slider.isEditingVary() || (slider.isMouseOverOrDragging() && altShowsVary());
     const auto text = showVary ? slider.getVaryText() : slider.getTextFromValue (slider.getValue());
@@ -193,6 +214,163 @@ void Knob::mouseEnter (const juce::MouseEvent&) { updateCaption(); }
 void Knob::mouseExit (const juce::MouseEvent&)  { updateCaption(); }
 void Knob::mouseUp (const juce::MouseEvent&)    { updateCaption(); }
 void Knob::modifierKeysChanged (const juce::ModifierKeys&) { updateCaption(); }
+
+float Knob::unit() const
+{
+    return styled && metrics.cellWidth > 0.0f ? (float) getWidth() / metrics.cellWidth : 1.0f;
+}
+
+juce::Rectangle<float> Knob::valueArea() const
+{
+    const auto w = (float) getWidth();
+    if (! styled)
+        return label.getBounds().toFloat();
+    const auto u = unit();
+    const auto shown = metrics.valueHeight > 0.0f && (metrics.valueTop + metrics.valueHeight) * u - 0.5f <= (float) getHeight();
+    return shown ? juce::Rectangle<float> { 0.0f, u * metrics.valueTop, w, u * metrics.valueHeight }
+                 : juce::Rectangle<float> { 0.0f, u * metrics.nameTop, w, u * metrics.nameHeight };
+}
+
+void Knob::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && valueArea().contains (e.position) && ! e.mods.isAltDown())
+        showValueEditor();
+}
+
+void Knob::showValueEditor()
+{
+    if (parameter == nullptr)
+        return;
+
+    valueEditor = std::make_unique<juce::TextEditor> ("value");
+    valueRefused = false;
+    auto& editor = *valueEditor;
+    const auto u = unit();
+    // The knob paints the pill; the field inside it shows only the text and the caret.
+    editor.setFont (zt::monoFont (juce::jmax (11.0f * u, 10.0f), true));
+    editor.setJustification (juce::Justification::centred);
+    editor.setIndents (juce::roundToInt (6.0f * u), 0);
+    editor.setBorder ({});
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId })
+        editor.setColour (id, juce::Colours::transparentBlack);
+    editor.setSelectAllWhenFocused (true);
+    editor.setTitle (displayName);
+    zt::setHelp (editor, displayName, "Type a value in " + parameter->getName (32).toLowerCase()
+                                          + "'s own units; Return sets it, Escape cancels");
+    editor.setText (ambient::plainNumber ((float) slider.getValue()), false);
+    editor.onReturnKey = [this] { commitValueEditor(); };
+    editor.onEscapeKey = [this] { hideValueEditor(); };
+    editor.onFocusLost = [this] { hideValueEditor(); };
+    editor.setBounds (zt::editingPillArea (valueArea(), u).toNearestInt());
+    addAndMakeVisible (editor);
+    repaint();
+    editor.grabKeyboardFocus();
+    editor.selectAll();
+}
+
+bool Knob::commitValueEditor()
+{
+    if (valueEditor == nullptr || parameter == nullptr)
+        return false;
+
+    const auto typed = ambient::readTypedValue (*parameter, valueEditor->getText());
+    if (! typed.plain.has_value())
+    {
+        zt::setHelp (*valueEditor, displayName, typed.problem);
+        valueRefused = true;
+        valueEditor->selectAll();
+        repaint();
+        return false;
+    }
+
+    hideValueEditor();
+    setValueAsStep (*typed.plain);
+    return true;
+}
+
+void Knob::hideValueEditor()
+{
+    if (valueEditor == nullptr)
+        return;
+
+    // The keys go back to the knob, unless the field closes because they went elsewhere.
+    const auto refocus = valueEditor->hasKeyboardFocus (true);
+
+    // Deleted after its own callback has returned; it calls back no more (its focus loss
+    // arrives later, as a message).
+    auto closing = std::move (valueEditor);
+    closing->onReturnKey = closing->onEscapeKey = closing->onFocusLost = nullptr;
+    removeChildComponent (closing.get());
+    if (refocus && slider.isShowing())
+        slider.grabKeyboardFocus();
+    juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
+    repaint();
+}
+
+void Knob::setValueAsStep (double value)
+{
+    if (attachment == nullptr)
+    {
+        slider.setValue (value, juce::sendNotificationSync);
+        return;
+    }
+
+    processor.performUndoableStep ([this, value]
+    {
+        const juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (value, juce::sendNotificationSync);
+    });
+}
+
+std::optional<double> Knob::keyTarget (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return std::nullopt;
+
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::homeKey)
+        return slider.getMinimum();
+    if (code == juce::KeyPress::endKey)
+        return slider.getMaximum();
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        return slider.getDoubleClickReturnValue();
+
+    // Steps along the travel, so a skewed range moves as evenly as a drag does.
+    const auto step = [code]
+    {
+        if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)   return 0.01;
+        if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)  return -0.01;
+        if (code == juce::KeyPress::pageUpKey)                                   return 0.1;
+        if (code == juce::KeyPress::pageDownKey)                                 return -0.1;
+        return 0.0;
+    }();
+    if (step == 0.0)
+        return std::nullopt;
+
+    const auto fine = mods.isShiftDown() ? (double) zt::VarySlider::fineDragSpeed : 1.0;
+    const auto position = juce::jlimit (0.0, 1.0, slider.valueToProportionOfLength (slider.getValue()) + step * fine);
+    return slider.proportionOfLengthToValue (position);
+}
+
+bool Knob::stepByKey (const juce::KeyPress& key)
+{
+    const auto target = keyTarget (key);
+    if (! target.has_value())
+        return false;
+
+    zt::noteKeyboardUse (slider);
+    if (! std::equal_to<double>() (*target, slider.getValue()))
+        setValueAsStep (*target);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    // The slider inside speaks for the knob.
+    return createIgnoredAccessibilityHandler (*this);
+}
 
 void Knob::timerCallback()
 {

@@ -4,6 +4,8 @@
 #include "kit/KnobPainter.h"
 #include "kit/VarySlider.h"
 
+#include <optional>
+
 namespace ambient
 {
 
@@ -25,6 +27,22 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Opens the text field over the value pill, holding the value in the parameter's units. */
+    void showValueEditor();
+    /** Sets the typed value as one undoable step and closes the field; a text that is no value
+        of the parameter keeps the field open and says why. False in that case. */
+    bool commitValueEditor();
+    void hideValueEditor();
+    /** The text field while it is open, else null. */
+    juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
+
+    /** Sets the value as one undoable step, bracketed by the parameter's change gesture. */
+    void setValueAsStep (double value);
+    /** Where a key moves the value (arrows, Page Up/Down, Home/End, Delete); none for other keys. */
+    std::optional<double> keyTarget (const juce::KeyPress&);
 
     /** The caption as it currently reads. */
     const juce::String& getCaption() const noexcept { return caption; }
@@ -45,7 +63,10 @@ private:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void timerCallback() override;
+    bool stepByKey (const juce::KeyPress&);
     void updateCaption();
+    juce::Rectangle<float> valueArea() const;
+    float unit() const;
     bool altShowsVary() const;
 
     BaseProcessor& processor;
@@ -53,7 +74,10 @@ private:
     zt::KnobRoleMetrics metrics {};
     juce::String displayName, caption;
     int varyIndex = -1;
+    juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<juce::TextEditor> valueEditor;
+    bool valueRefused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -58,21 +58,32 @@ void ParameterCells::setSeed (juce::uint32 newSeed) noexcept
 
 void ParameterCells::clearDraw() noexcept
 {
+    if (drawIsClear)
+        return;
+
     draw.offsets.fill (0.0f);
+    drawIsClear = true;
 }
 
 void ParameterCells::newDraw() noexcept
 {
     vary.draw (draw, seed);
     vary.setLastDraw (draw);
+    drawIsClear = false;
 }
 
 void ParameterCells::refresh() noexcept
 {
+    // A zero offset leaves a value as it is (see zt::vary::Model::apply), so without a draw
+    // the cells are the raw values, and most blocks have none.
     for (size_t i = 0; i < raw.size(); ++i)
-        if (raw[i] != nullptr)
-            varied[i]->store (vary.apply ((int) i, raw[i]->load (std::memory_order_relaxed), draw),
-                              std::memory_order_relaxed);
+    {
+        if (raw[i] == nullptr)
+            continue;
+
+        const auto x = raw[i]->load (std::memory_order_relaxed);
+        varied[i]->store (drawIsClear ? x : vary.apply ((int) i, x, draw), std::memory_order_relaxed);
+    }
 }
 
 } // namespace ambient

@@ -42,6 +42,7 @@ private:
     const juce::AudioProcessor& processor;
     zt::vary::Model& vary;
     zt::vary::Draw draw;
+    bool drawIsClear = true;    // every offset 0: the cells take the raw values as they are
     juce::uint32 seed;
     std::vector<std::atomic<float>*> raw;
     std::vector<std::unique_ptr<std::atomic<float>>> varied;

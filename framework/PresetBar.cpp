@@ -1,6 +1,7 @@
 #include "framework/PresetBar.h"
 
 #include "framework/PresetLibrary.h"
+#include "kit/FocusRing.h"
 #include "kit/Fonts.h"
 #include "kit/Help.h"
 #include "kit/Palette.h"
@@ -8,7 +9,10 @@
 namespace ambient
 {
 
-PresetBar::NameButton::NameButton() : juce::Button ("preset") {}
+PresetBar::NameButton::NameButton() : juce::Button ("preset")
+{
+    setMouseClickGrabsKeyboardFocus (false);
+}
 
 void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
@@ -18,6 +22,13 @@ void PresetBar::NameButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.setFont (zt::uiMediumFont (size));
     g.setColour (highlighted || down ? juce::Colours::white : zt::palette::cream);
     g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1, 0.8f);
+
+    if (zt::showsFocusRing (*this))
+    {
+        const auto t = juce::jmax (1.2f, h / 18.0f);
+        g.setColour (zt::palette::accent);
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (t / 2.0f), 0.25f * h, t);
+    }
 }
 
 PresetBar::PresetBar (BaseProcessor& p) : processor (p)
@@ -93,12 +104,10 @@ void PresetBar::layOutPlain()
 
 void PresetBar::layOutInLayoutMode()
 {
+    // The name takes all the room the bar has, whatever it is, so that the arrows stay under
+    // the pointer while the user steps from a short name to a long one; the name squeezes.
     const auto h = getHeight();
-    const auto u = (float) h / 22.0f;
-    const auto nameWidth = juce::roundToInt (zt::uiMediumFont (12.5f * u).getStringWidthFloat (processor.getPresetName()) + 16.0f * u);
-    const auto total = juce::jmin (h + h / 4 + 2 * h + nameWidth, getWidth());
-
-    auto area = getLocalBounds().withSizeKeepingCentre (total, h);
+    auto area = getLocalBounds().withSizeKeepingCentre (getWidth(), h);
     previous.setBounds (area.removeFromLeft (juce::jmin (h, area.getWidth())));
     save.setBounds (area.removeFromRight (juce::jmin (h, area.getWidth())));
     area.removeFromRight (juce::jmin (h / 4, area.getWidth()));

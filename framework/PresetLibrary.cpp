@@ -1,5 +1,7 @@
 #include "framework/PresetLibrary.h"
 
+#include "framework/LookAndFeel.h"
+
 #include <map>
 #include <string>
 
@@ -136,25 +138,60 @@ juce::File presetFileFor (const juce::String& name, const juce::String& category
                                 + presetFileExtension);
 }
 
-juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category)
+namespace
 {
-    const auto file = presetFileFor (name, category, processor.getPresetFolder());
+    /** Why a typed text cannot name a file or folder on every system we ship for; empty when it can. */
+    juce::String fileNameProblem (const juce::String& typed, const juce::String& what)
+    {
+        const auto legal = juce::File::createLegalFileName (typed.trim());
+        if (legal.startsWithChar ('.') || legal.endsWithChar ('.'))
+            return "A " + what + " cannot start or end with a dot: \"" + typed.trim() + "\"";
 
-    if (file.getFullPathName().isEmpty())
+        static const juce::StringArray reserved { "CON", "PRN", "AUX", "NUL",
+                                                  "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                                  "LPT0", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+        const auto stem = legal.upToFirstOccurrenceOf (".", false, false).trim();
+        if (reserved.contains (stem, true))
+            return "\"" + typed.trim() + "\" cannot be a " + what + ": Windows keeps " + stem.toUpperCase() + " for a device";
         return {};
+    }
+}
 
-    // A failed write is not reported; the name is taken all the same.
-    file.getParentDirectory().createDirectory();
+juce::String presetNameProblem (const juce::String& name, const juce::String& category)
+{
+    if (name.trim().isEmpty())
+        return "Type a name for the preset";
+    if (const auto problem = fileNameProblem (name, "preset name"); problem.isNotEmpty())
+        return problem;
+    // A category of dots alone is filed under "Uncategorised", as it always was.
+    if (const auto trimmed = category.trim(); trimmed.isNotEmpty() && trimmed != topCategory && ! trimmed.containsOnly ("."))
+        return fileNameProblem (trimmed, "category");
+    return {};
+}
+
+PresetSave savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category)
+{
+    if (const auto problem = presetNameProblem (name, category); problem.isNotEmpty())
+        return { {}, problem };
+
+    const auto file = presetFileFor (name, category, processor.getPresetFolder());
+    const auto folder = file.getParentDirectory();
+    if (const auto made = folder.createDirectory(); made.failed())
+        return { file, "Could not make the folder " + folder.getFullPathName() + ": " + made.getErrorMessage() };
 
     // Something other than a file under that name is never replaced: some systems' replace
     // calls would take a folder, and everything in it, with them.
-    const auto writable = ! file.exists() || file.existsAsFile();
-    if (const auto xml = processor.captureState().createXml(); xml != nullptr && writable)
-        xml->writeTo (file);
+    if (file.exists() && ! file.existsAsFile())
+        return { file, file.getFullPathName() + " is a folder, not a preset" };
+
+    const auto xml = processor.captureState().createXml();
+    if (xml == nullptr || ! xml->writeTo (file))
+        return { file, "Could not write " + file.getFullPathName()
+                           + (folder.hasWriteAccess() ? juce::String() : ": the folder is read-only") };
 
     processor.setPresetName (name.trim());
     processor.sendChangeMessage();
-    return file;
+    return { file, {} };
 }
 
 //==============================================================================
@@ -270,32 +307,132 @@ std::unique_ptr<juce::AlertWindow> createDialog (const DialogContents& contents)
     return window;
 }
 
-void handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
-                             const juce::String& category)
+DialogContents replaceDialogContents (const juce::String& name, const juce::String& category)
 {
-    if (result == 1)
-        savePreset (processor, name, category);
+    DialogContents contents;
+    contents.title = "Replace preset";
+    contents.message = "\"" + name.trim() + "\" already exists in " + (category.trim().isEmpty() ? topCategory : category.trim())
+                     + ". Replace it with the current sound?";
+    contents.buttons = { { "Replace", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
+    return contents;
+}
+
+DialogContents failureDialogContents (const juce::String& problem)
+{
+    DialogContents contents;
+    contents.title = "Preset not saved";
+    contents.message = problem;
+    contents.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+    return contents;
+}
+
+PresetSave handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
+                                   const juce::String& category)
+{
+    if (result != 1)
+        return {};
+    return savePreset (processor, name, category);
+}
+
+namespace
+{
+    using DialogDone = std::function<void (int result, juce::AlertWindow& window)>;
+
+    /** Shows a dialog modally in the family's look, which it keeps alive while it is open; it
+        deletes itself after the callback, which gets the window while its fields can still be
+        read. The first field takes the keys at once. */
+    void showDialog (const DialogContents& contents, DialogDone done)
+    {
+        const juce::SharedResourcePointer<LookAndFeel> look;
+        auto* window = createDialog (contents).release();
+        window->setLookAndFeel (&look.get());
+        juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, done, look] (int result)
+                                 {
+                                     if (safeWindow == nullptr)
+                                         return;
+                                     done (result, *safeWindow);
+                                     safeWindow->setLookAndFeel (nullptr);
+                                 }),
+                                 true);
+
+        if (! contents.fields.empty())
+            if (auto* field = window->getTextEditor (contents.fields.front().name))
+            {
+                field->grabKeyboardFocus();
+                field->selectAll();
+            }
+    }
+
+    using Processor = juce::WeakReference<BaseProcessor>;
+
+    /** Runs the step once the dialog that led to it has gone, so that one is on screen at a time. */
+    void afterDialog (Processor weak, std::function<void (BaseProcessor&)> step)
+    {
+        juce::MessageManager::callAsync ([weak, step]
+        {
+            if (auto* p = weak.get())
+                step (*p);
+        });
+    }
+
+    void showSaveDialogWith (BaseProcessor&, const juce::String& name, const juce::String& category,
+                             const juce::String& message);
+
+    void save (BaseProcessor& processor, const juce::String& name, const juce::String& category)
+    {
+        if (const auto result = savePreset (processor, name, category); ! result.saved())
+            showDialog (failureDialogContents (result.problem), [] (int, juce::AlertWindow&) {});
+    }
+
+    /** A refused name goes back to the dialog with the reason; an existing preset is replaced
+        only when the user agrees, and Cancel there goes back to the dialog too. */
+    void saveTyped (BaseProcessor& processor, const juce::String& name, const juce::String& category)
+    {
+        if (const auto problem = presetNameProblem (name, category); problem.isNotEmpty())
+            return showSaveDialogWith (processor, name, category, problem);
+
+        if (! presetFileFor (name, category, processor.getPresetFolder()).existsAsFile())
+            return save (processor, name, category);
+
+        const Processor weak (&processor);
+        showDialog (replaceDialogContents (name, category), [weak, name, category] (int answer, juce::AlertWindow&)
+        {
+            afterDialog (weak, [name, category, answer] (BaseProcessor& p)
+            {
+                if (answer == 1)
+                    save (p, name, category);
+                else
+                    showSaveDialogWith (p, name, category, {});
+            });
+        });
+    }
+
+    void showSaveDialogWith (BaseProcessor& processor, const juce::String& name, const juce::String& category,
+                             const juce::String& message)
+    {
+        auto contents = saveDialogContents (name);
+        contents.fields[1].initialText = category;
+        if (message.isNotEmpty())
+            contents.message = message;
+
+        const Processor weak (&processor);
+        showDialog (contents, [weak] (int result, juce::AlertWindow& window)
+        {
+            if (result != 1)
+                return;
+            const auto typedName = window.getTextEditorContents ("name");
+            const auto typedCategory = window.getTextEditorContents ("category");
+            afterDialog (weak, [typedName, typedCategory] (BaseProcessor& p) { saveTyped (p, typedName, typedCategory); });
+        });
+    }
 }
 
 void showSaveDialog (BaseProcessor& processor)
 {
-    auto* window = createDialog (saveDialogContents (processor.getPresetName())).release();
-    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-
-    // The modal manager runs the callback before it deletes the window, so the fields are
-    // still there to read.
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [weak = juce::WeakReference<BaseProcessor> (&processor), safeWindow] (int result)
-                                 {
-                                     auto* p = weak.get();
-                                     if (p == nullptr || safeWindow == nullptr)
-                                         return;
-
-                                     handleSaveDialogResult (*p, result, safeWindow->getTextEditorContents ("name"),
-                                                             safeWindow->getTextEditorContents ("category"));
-                                 }),
-                             true);
+    showSaveDialogWith (processor, processor.getPresetName(), topCategory, {});
 }
 
 } // namespace ambient

@@ -48,10 +48,25 @@ void stepPreset (BaseProcessor& processor, int delta);
     The category can only ever name a direct sub-folder of the preset folder. */
 juce::File presetFileFor (const juce::String& name, const juce::String& category, const juce::File& presetFolder);
 
+/** Why a preset cannot be saved under the name and category, on any system: an empty name, a
+    file name that would be hidden or changed (it starts or ends with a dot), or a name Windows
+    keeps for devices (CON, NUL, COM1, ... in any case, with or without an extension). Empty when
+    it can. */
+juce::String presetNameProblem (const juce::String& name, const juce::String& category);
+
+/** What a save did: the file written, or why nothing was (the file is then invalid, or it is the
+    file that could not be written). */
+struct PresetSave
+{
+    juce::File file;
+    juce::String problem;
+    bool saved() const { return problem.isEmpty(); }
+};
+
 /** Writes the current sound as a preset file (overwriting), names the preset after the trimmed
-    typed name and announces it. Not an undoable step. Returns the file, or an invalid File when
-    the name is empty (then nothing happens). */
-juce::File savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category);
+    typed name and announces it. Not an undoable step. A refused name changes nothing; a failed
+    write leaves the preset name as it was. */
+PresetSave savePreset (BaseProcessor& processor, const juce::String& name, const juce::String& category);
 
 //==============================================================================
 // The preset menu and the save dialog, as data plus thin functions that show them.
@@ -104,11 +119,21 @@ DialogContents saveDialogContents (const juce::String& presetName);
 /** An alert window with exactly those contents (it goes on the desktop at once). */
 std::unique_ptr<juce::AlertWindow> createDialog (const DialogContents& contents);
 
-/** Saves when the dialog ended with "Save"; anything else does nothing. */
-void handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
-                             const juce::String& category);
+/** "Replace preset" / the question whether to replace the file; "Replace" (1, Return) and
+    "Cancel" (0, Escape). */
+DialogContents replaceDialogContents (const juce::String& name, const juce::String& category);
 
-/** Shows the save dialog modally; it deletes itself, and its result is handled asynchronously. */
+/** "Preset not saved" with the reason, and "OK". */
+DialogContents failureDialogContents (const juce::String& problem);
+
+/** Saves when the dialog ended with "Save"; anything else does nothing. */
+PresetSave handleSaveDialogResult (BaseProcessor& processor, int result, const juce::String& name,
+                                   const juce::String& category);
+
+/** Shows the save dialog modally in the family's look, its name field taking the keys; it
+    deletes itself, and its result is handled asynchronously. A refused name brings the dialog
+    back with the reason and the typed text; an existing preset is replaced only once the user
+    agrees; a failed write is shown. */
 void showSaveDialog (BaseProcessor& processor);
 
 } // namespace ambient

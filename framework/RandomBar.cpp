@@ -21,6 +21,7 @@ RandomBar::RandomBar (BaseProcessor& p) : processor (p)
     redo.onClick = [this] { processor.redo(); };
     random.onClick = [this] { processor.randomize(); };
 
+    random.setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (undo);
     addAndMakeVisible (redo);
     addAndMakeVisible (random);

@@ -19,6 +19,11 @@ ChoiceButtons::ChoiceButtons (const juce::StringArray& choices, bool independent
             edges |= juce::Button::ConnectedOnRight;
         b->setConnectedEdges (edges);
         b->setClickingTogglesState (independent);
+        b->setMouseClickGrabsKeyboardFocus (false);
+        // Read out as one radio group, or as switches when each button stands alone.
+        b->setToggleable (true);
+        if (! independent)
+            b->setRadioGroupId (1, juce::dontSendNotification);
         b->onClick = [this, i] { clicked (i); };
         addAndMakeVisible (*b);
         buttons.push_back (std::move (b));
@@ -77,6 +82,11 @@ std::optional<int> ChoiceButtons::shownValue (const juce::String& parameterID) c
     if (attachment != nullptr)
         return current;
     return std::nullopt;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ChoiceButtons::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 void ChoiceButtons::resized()

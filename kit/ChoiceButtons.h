@@ -33,6 +33,7 @@ public:
 
     std::optional<int> shownValue (const juce::String& parameterID) const override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Called before a click changes anything, e.g. to mark an undo step. */
     std::function<void()> onBeforeChange;

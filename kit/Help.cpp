@@ -133,6 +133,12 @@ void setHelp (juce::Component& component, const juce::String& name, const juce::
     auto& properties = component.getProperties();
     properties.set (props::helpName, name);
     properties.set (props::helpText, text);
+
+    // Screen readers read the same name and explanation. A text button says what its text says
+    // (a source's name, "Random"), which the help name would hide.
+    if (dynamic_cast<juce::TextButton*> (&component) == nullptr)
+        component.setTitle (name);
+    component.setDescription (text);
 }
 
 juce::String lookupHelpText (const juce::String& productTitle, const juce::String& parameterID)
@@ -152,6 +158,12 @@ juce::String lookupHelpText (const juce::String& productTitle, const juce::Strin
             best = &entry;
     }
     return best != nullptr ? best->second : juce::String();
+}
+
+juce::String knobGestureHelp (bool hasRandomRange)
+{
+    return juce::String (" (Shift+drag: fine; double-click the value to type it")
+         + (hasRandomRange ? "; Alt+drag: random range)" : ")");
 }
 
 const std::vector<std::pair<juce::String, juce::String>>& genericHelpEntries()

@@ -12,6 +12,10 @@ void setHelp (juce::Component& component, const juce::String& name, const juce::
     least two characters that the ID ends with ("l2cutoff" finds "cutoff"); empty when none. */
 juce::String lookupHelpText (const juce::String& productTitle, const juce::String& parameterID);
 
+/** What a knob's gestures do, added after its help text; the random range only where the
+    knob has one. */
+juce::String knobGestureHelp (bool hasRandomRange);
+
 /** A generic explanation for a control's name: the first key of the generic list found in
     the lower-cased name; empty when none. */
 juce::String genericHelpText (const juce::String& name);

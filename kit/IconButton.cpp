@@ -1,5 +1,6 @@
 #include "kit/IconButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 
@@ -151,7 +152,11 @@ namespace
     }
 }
 
-IconButton::IconButton (const juce::String& name) : juce::Button (name) {}
+IconButton::IconButton (const juce::String& name) : juce::Button (name)
+{
+    // A click leaves the keyboard focus where it was: Return must never repeat a click.
+    setMouseClickGrabsKeyboardFocus (false);
+}
 
 IconButton::~IconButton() = default;
 
@@ -187,6 +192,13 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     g.setColour (glyphColour (highlighted));
     drawGlyph (g, icon, box);
+
+    if (showsFocusRing (*this))
+    {
+        const auto t = juce::jmax (1.2f, e / 18.0f);
+        g.setColour (accent);
+        g.drawRoundedRectangle (fx + t / 2.0f, fy + t / 2.0f, e - t, e - t, 0.25f * e, t);
+    }
 }
 
 } // namespace zt

@@ -1,6 +1,7 @@
 #include "kit/KnobPainter.h"
 
 #include "kit/KnobBody.h"
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 #include "kit/SharedUntilShutdown.h"
@@ -369,7 +370,7 @@ KnobState knobStateOf (juce::Slider& slider, float position, float startAngle, f
     s.enabled = slider.isEnabled();
     s.pressed = s.enabled && (slider.isMouseButtonDown() || preview == 2);
     s.hover = s.enabled && (s.pressed || slider.isMouseOverOrDragging() || preview == 1);
-    s.focused = slider.hasKeyboardFocus (true) || preview == 3;
+    s.focused = showsFocusRing (slider) || preview == 3;
     s.hasModulation = p.contains (props::modDepth);
     if (s.hasModulation)
     {

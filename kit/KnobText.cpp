@@ -88,6 +88,47 @@ void drawKnobCaption (juce::Graphics& g, juce::Rectangle<float> area, float scal
     drawNumberAndUnit (g, line.getCentreX() - total / 2.0f, line, parts, numberFont, unitFont, gap, numberColour, taupe);
 }
 
+namespace
+{
+/** The pill shape every value line stands on, with its edge in the given colour. */
+void paintPill (juce::Graphics& g, juce::Rectangle<float> pill, float s, bool pressed, juce::Colour edge)
+{
+    const auto ph = pill.getHeight();
+    const auto radius = ph / 2.0f;
+    const auto lw = juce::jmax (0.75f * s, 1.0f);
+
+    g.setGradientFill ({ juce::Colour (pressed ? 0xff2a1d14 : 0xff0c0d10), 0.0f, pill.getY(),
+                         juce::Colour (pressed ? 0xff1c1510 : 0xff131418), 0.0f, pill.getBottom(), false });
+    g.fillRoundedRectangle (pill, radius);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path shape;
+        shape.addRoundedRectangle (pill, radius);
+        g.reduceClipRegion (shape);
+        g.setGradientFill ({ juce::Colours::black.withAlpha ((juce::uint8) 0x72), 0.0f, pill.getY(),
+                             juce::Colours::transparentBlack, 0.0f, pill.getY() + 3.0f * s, false });
+        g.fillRect (pill.withHeight (3.0f * s));
+    }
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x14));
+    g.drawLine (pill.getX() + ph / 2.0f, pill.getBottom() + lw / 2.0f, pill.getRight() - ph / 2.0f, pill.getBottom() + lw / 2.0f, lw);
+
+    g.setColour (edge);
+    g.drawRoundedRectangle (pill.reduced (lw / 2.0f), radius - lw / 2.0f, lw);
+}
+} // namespace
+
+juce::Rectangle<float> editingPillArea (juce::Rectangle<float> area, float s)
+{
+    const auto ph = juce::jmax (1.45f * juce::jmax (11.0f * s, 10.0f), area.getHeight());
+    return area.withSizeKeepingCentre (juce::jmax (0.0f, juce::jmin (area.getWidth() - 2.0f * s, 58.0f * s)), ph);
+}
+
+void drawEditingPill (juce::Graphics& g, juce::Rectangle<float> area, float s, bool refused)
+{
+    paintPill (g, editingPillArea (area, s), s, true, refused ? sectionColour (4) : accent);
+}
+
 void drawValuePill (juce::Graphics& g, juce::Rectangle<float> area, float scale, juce::Slider& slider,
                     const juce::String& text, bool roundNumbers)
 {
@@ -110,27 +151,7 @@ void drawValuePill (juce::Graphics& g, juce::Rectangle<float> area, float scale,
         pillWidth = juce::jmin (area.getWidth() - 2.0f * s, total + 18.0f * s);
     const auto ph = juce::jmax (1.45f * f, area.getHeight());
     const auto pill = area.withSizeKeepingCentre (juce::jmax (pillWidth, 0.0f), ph);
-    const auto radius = ph / 2.0f;
-    const auto lw = juce::jmax (0.75f * s, 1.0f);
-
-    g.setGradientFill ({ juce::Colour (pressed ? 0xff2a1d14 : 0xff0c0d10), 0.0f, pill.getY(),
-                         juce::Colour (pressed ? 0xff1c1510 : 0xff131418), 0.0f, pill.getBottom(), false });
-    g.fillRoundedRectangle (pill, radius);
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path shape;
-        shape.addRoundedRectangle (pill, radius);
-        g.reduceClipRegion (shape);
-        g.setGradientFill ({ juce::Colours::black.withAlpha ((juce::uint8) 0x72), 0.0f, pill.getY(),
-                             juce::Colours::transparentBlack, 0.0f, pill.getY() + 3.0f * s, false });
-        g.fillRect (pill.withHeight (3.0f * s));
-    }
-
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x14));
-    g.drawLine (pill.getX() + ph / 2.0f, pill.getBottom() + lw / 2.0f, pill.getRight() - ph / 2.0f, pill.getBottom() + lw / 2.0f, lw);
-
-    g.setColour (pressed ? accent : highlighted ? edgeHover.withAlpha ((juce::uint8) 0xbf) : outline);
-    g.drawRoundedRectangle (pill.reduced (lw / 2.0f), radius - lw / 2.0f, lw);
+    paintPill (g, pill, s, pressed, pressed ? accent : highlighted ? edgeHover.withAlpha ((juce::uint8) 0xbf) : outline);
 
     const auto numberColour = ! enabled ? dim : pressed ? accentDeep : atMinimum (slider) ? taupe : cream;
     drawNumberAndUnit (g, pill.getCentreX() - total / 2.0f, pill, parts, numberFont, unitFont, gap,

@@ -19,6 +19,12 @@ ValueParts splitValueText (const juce::String& text, bool atLastSpace, bool roun
 void drawKnobCaption (juce::Graphics& g, juce::Rectangle<float> area, float scale, juce::Slider& slider,
                       const juce::String& text, bool roundNumbers);
 
+/** The pill of a value being typed: wider than the value pill, in the pressed colours, its
+    edge in the accent, or in rose while the typed text is refused. */
+void drawEditingPill (juce::Graphics& g, juce::Rectangle<float> area, float scale, bool refused);
+/** Where the editing pill lies in the value line's area. */
+juce::Rectangle<float> editingPillArea (juce::Rectangle<float> area, float scale);
+
 /** The value line under a knob, on a dark pill. */
 void drawValuePill (juce::Graphics& g, juce::Rectangle<float> area, float scale, juce::Slider& slider,
                     const juce::String& text, bool roundNumbers);

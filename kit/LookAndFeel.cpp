@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/KnobPainter.h"
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 
@@ -167,7 +168,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool i
         g.strokePath (arrow, juce::PathStrokeType (1.25f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    if (box.hasKeyboardFocus (true))
+    if (showsFocusRing (box))
     {
         g.setColour (accent);
         g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, r, 1.2f);
@@ -197,6 +198,14 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         juce::LookAndFeel_V4::drawLabel (g, label);
         return;
+    }
+
+    // An editable label takes the focus by Tab; it shows it as the buttons do.
+    if (showsFocusRing (label))
+    {
+        const auto h = (float) label.getHeight();
+        g.setColour (accent);
+        g.drawRoundedRectangle (label.getLocalBounds().toFloat().reduced (0.6f), 0.3f * h, 1.2f);
     }
 
     if (isInsideSlider (label))

@@ -3,6 +3,7 @@
 #include "kit/LookAndFeel.h"
 
 #include "kit/Fonts.h"
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 #include "kit/TextCase.h"
@@ -215,7 +216,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, cons
         drawRaisedPill (g, s, lit, highlighted, ga);
     }
 
-    if (b.hasKeyboardFocus (false))
+    if (showsFocusRing (b))
     {
         g.setColour (accent);
         g.strokePath (s.bodyPath, juce::PathStrokeType (1.2f));
@@ -289,7 +290,7 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bo
                          knobShade.withMultipliedAlpha (ga), 0.0f, knob.getBottom(), false });
     g.fillEllipse (knob);
 
-    if (b.hasKeyboardFocus (false))
+    if (showsFocusRing (b))
     {
         g.setColour (accent);
         g.drawRoundedRectangle (lane.expanded (2.0f), r + 2.0f, 1.0f);

@@ -4,6 +4,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/KnobPainter.h"
+#include "kit/FocusRing.h"
 #include "kit/Palette.h"
 #include "kit/Properties.h"
 #include "kit/VarySlider.h"
@@ -82,7 +83,7 @@ void LookAndFeel::drawLinearTrack (juce::Graphics& g, juce::Rectangle<float> are
     g.setColour (active ? edgeHover : juce::Colour (0xff55504a));
     g.drawRoundedRectangle (thumb.reduced (0.5f), 3.0f, 1.0f);
 
-    if (slider.hasKeyboardFocus (false))
+    if (showsFocusRing (slider))
     {
         g.setColour (accent);
         g.drawRoundedRectangle (thumb.expanded (1.5f), 3.5f, 1.0f);

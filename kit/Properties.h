@@ -30,6 +30,8 @@ inline const juce::Identifier secondaryView       { "ztSecondaryView" };
 inline const juce::Identifier parameterID         { "ztParameterID" };
 inline const juce::Identifier parameterIDs        { "ztParameterIDs" };
 inline const juce::Identifier layoutCell          { "ztLayoutCell" };
+/** On a window: whether its focused control shows its ring (kit/FocusRing.h). */
+inline const juce::Identifier focusVisible        { "ztFocusVisible" };
 
 } // namespace zt::props
 

@@ -7,6 +7,27 @@
 namespace zt
 {
 
+namespace
+{
+    class SourceNameValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit SourceNameValue (std::function<juce::String()> nameOf) : name (std::move (nameOf)) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return name != nullptr ? name() : juce::String(); }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        std::function<juce::String()> name;
+    };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SampleBox::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<SourceNameValue> (actions.name) });
+}
+
 SampleBox::SampleBox (scope::WaveSource waveSource, Actions boxActions, juce::Colour boxColour, juce::String text)
     : Wave (std::move (waveSource), boxColour), actions (std::move (boxActions)), placeholder (std::move (text))
 {

@@ -119,6 +119,7 @@ std::unique_ptr<juce::Component> SourceBar::makeComponent (const layout::SourceI
     }
 
     auto button = std::make_unique<juce::TextButton> (item.text);
+    button->setMouseClickGrabsKeyboardFocus (false);
     button->onClick = [this, id] { if (onAction) onAction (id); };
     return button;
 }

@@ -7,7 +7,12 @@
 namespace zt
 {
 
-VarySlider::VarySlider() = default;
+VarySlider::VarySlider()
+{
+    // Ctrl (or Cmd) must not switch to JUCE's velocity mode: Shift is the one modifier that
+    // changes a drag, and only its speed.
+    setVelocityModeParameters (1.0, 1, 0.0, false);
+}
 
 VarySlider::~VarySlider() = default;
 
@@ -36,7 +41,18 @@ void VarySlider::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    lastDragPosition = fineDragPosition = e.position;
     juce::Slider::mouseDown (e);
+}
+
+juce::MouseEvent VarySlider::withFineMovement (const juce::MouseEvent& e)
+{
+    // The slider measures a drag from where it started; moving a point that travels a tenth as
+    // far while Shift is held slows the drag without a jump when Shift is pressed or let go.
+    const auto speed = e.mods.isShiftDown() ? fineDragSpeed : 1.0f;
+    fineDragPosition += (e.position - lastDragPosition) * speed;
+    lastDragPosition = e.position;
+    return e.withNewPosition (fineDragPosition);
 }
 
 void VarySlider::mouseDrag (const juce::MouseEvent& e)
@@ -51,7 +67,7 @@ void VarySlider::mouseDrag (const juce::MouseEvent& e)
         return;
     }
     if (isEnabled())
-        juce::Slider::mouseDrag (e);
+        juce::Slider::mouseDrag (withFineMovement (e));
 }
 
 void VarySlider::mouseUp (const juce::MouseEvent& e)
@@ -82,6 +98,11 @@ void VarySlider::mouseDoubleClick (const juce::MouseEvent& e)
     }
     if (isEnabled())
         juce::Slider::mouseDoubleClick (e);
+}
+
+bool VarySlider::keyPressed (const juce::KeyPress& key)
+{
+    return onKey != nullptr && onKey (key);
 }
 
 void VarySlider::timerCallback()

@@ -26,6 +26,9 @@ public:
     /** The last applied vary offset, -1..1 of the range. */
     std::function<float()> getLive;
 
+    /** How much slower a value drag goes while Shift is held. */
+    static constexpr float fineDragSpeed = 0.1f;
+
     /** Pixels of vertical drag that span the whole 0..1 scale. */
     static constexpr float pixelsPerUnit = 400.0f;
 
@@ -39,6 +42,11 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
+    /** Handles the keys the owner understands; without it, or when it declines, the key goes
+        on to the parents (undo shortcuts, Tab). */
+    std::function<bool (const juce::KeyPress&)> onKey;
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Copies the hooks' range and live offset into the properties, repainting on change. */
     void timerCallback() override;
 
@@ -48,10 +56,12 @@ public:
 private:
     bool hasRangeHooks() const { return getVaryRange != nullptr && setVaryRange != nullptr; }
     void repaintWithParent();
+    juce::MouseEvent withFineMovement (const juce::MouseEvent&);
 
     bool dragging = false;
     float startRange = 0.0f;
     float startY = 0.0f;
+    juce::Point<float> lastDragPosition, fineDragPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarySlider)
 };

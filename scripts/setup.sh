@@ -25,9 +25,12 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     libz-mingw-w64-dev dpkg-dev
     wine wine64 zip
+    # The LV2 plug-in: Debian's LV2 headers, and lilv for the tests' host; the validator
+    # (lv2-dev's lv2_validate runs sordi's sord_validate), lv2info, and jalv on JACK's dummy driver
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     # The release: the manual and man page (pandoc), the Linux packages' checks (lintian,
-    # AppStream, desktop entries, an LV2 host's tools, man), the Windows installer (nsis)
-    pandoc lintian appstream desktop-file-utils lilv-utils man-db nsis
+    # AppStream, desktop entries, man), the Windows installer (nsis)
+    pandoc lintian appstream desktop-file-utils man-db nsis
 )
 
 sudo=""

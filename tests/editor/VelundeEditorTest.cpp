@@ -459,7 +459,7 @@ TEST_F (Editor, VaryRingsFollowTheModelWhateverChangesIt)
     EXPECT_TRUE (ringReads (*knob, 0.0)) << "program";
 
     processor.applyState (withDepth);
-    const auto preset = ambient::savePreset (processor, "Deep", "Pads");
+    const auto preset = ambient::savePreset (processor, "Deep", "Pads").file;
     processor.setCurrentProgram (0);
     ASSERT_TRUE (ringReads (*knob, 0.0));
     EXPECT_TRUE (processor.loadUserPreset (preset)) << preset.getFullPathName();

@@ -139,7 +139,7 @@ namespace
         ASSERT_TRUE (p.getSources().getLibraryFolderPath().isAChildOf (documents)) << p.getSources().getLibraryFolderPath().getFullPathName();
 
         const auto name = juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcstern ")) + zoe;
-        const auto saved = ambient::savePreset (p, name, "User");
+        const auto saved = ambient::savePreset (p, name, "User").file;
         ASSERT_TRUE (saved.existsAsFile()) << saved.getFullPathName();
         const auto presets = ambient::findUserPresets (p.getPresetFolder());
         ASSERT_EQ (presets.size(), 1u);

@@ -4,6 +4,9 @@
 
 #include "tests/support/TestHelpers.h"
 
+#include <cstring>
+#include <limits>
+
 using namespace testing_support;
 
 namespace
@@ -41,6 +44,57 @@ namespace
                     EXPECT_GT (peak, 1.0e-4f) << what << ": the notes sound";
                 }
             }
+    }
+
+    //==============================================================================
+    // Hosts hand over buffers holding whatever was there before: none of it reaches the output,
+    // before preparation, in skipped silence, in computed chunks, around events or in blocks
+    // longer than announced.
+
+    juce::AudioBuffer<float> renderInto (juce::AudioProcessor& p, int numSamples, float leftover,
+                                         std::initializer_list<std::pair<int, juce::MidiMessage>> events = {})
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), leftover, numSamples);
+        juce::MidiBuffer midi;
+        for (const auto& [position, message] : events)
+            midi.addEvent (message, position);
+        p.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    TEST (HostBlocks, WhatABufferHeldBeforeNeverReachesTheOutput)
+    {
+        const auto leftover = std::numeric_limits<float>::quiet_NaN();
+
+        velunde::VelundeProcessor unprepared;
+        const auto before = renderInto (unprepared, 64, leftover);
+        EXPECT_EQ (before.findMinMax (0, 0, 64), juce::Range<float>()) << "a block before preparation is silence";
+        EXPECT_EQ (before.findMinMax (1, 0, 64), juce::Range<float>());
+
+        velunde::VelundeProcessor dirty, clean;
+        for (auto* p : { &dirty, &clean })
+        {
+            p->setSeed (5);
+            p->prepareToPlay (48000.0, 256);
+        }
+
+        const auto compare = [&] (int numSamples, std::initializer_list<std::pair<int, juce::MidiMessage>> events, const char* what)
+        {
+            const auto a = renderInto (dirty, numSamples, leftover, events);
+            const auto b = renderInto (clean, numSamples, 0.0f, events);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) numSamples), 0)
+                    << what << ": channel " << ch;
+        };
+
+        compare (256, {}, "silence before any note");
+        compare (256, { { 0, noteOn (60, 120) }, { 100, noteOn (67, 90) } }, "notes at and inside a block");
+        compare (700, { { 300, noteOn (72, 100) } }, "a block longer than announced");
+        compare (1, {}, "a single sample");
+        for (int b = 0; b < 20; ++b)
+            compare (256, {}, "the notes ringing on");
     }
 
     //==============================================================================

@@ -99,7 +99,7 @@ namespace
         const auto historyBefore = p.getUndoHistory().size();
         changeMessages();
 
-        const auto file = ambient::savePreset (p, "  My Pad  ", "User");
+        const auto file = ambient::savePreset (p, "  My Pad  ", "User").file;
 
         EXPECT_EQ (file.getFullPathName(), presets.getChildFile ("My Pad.ztpreset").getFullPathName());
         ASSERT_TRUE (file.existsAsFile());
@@ -139,7 +139,7 @@ namespace
         setPlain (p, "on", 1.0f);
         p.getVaryModel().setDepth (1, 0.3f);
         p.extra = "saved";
-        const auto file = ambient::savePreset (p, "Keeper", "Pads");
+        const auto file = ambient::savePreset (p, "Keeper", "Pads").file;
 
         p.setCurrentProgram (1);
         p.extra = "changed";
@@ -174,15 +174,12 @@ namespace
             { "Pad", "user", "user/Pad.ztpreset", "user", "Pad" },
             { "Intro: Rain", "User", "Intro Rain.ztpreset", "User", "Intro Rain" },
             { "What? <Now> \"quoted\" a|b*c", "Pads", "Pads/What Now quoted abc.ztpreset", "Pads", "What Now quoted abc" },
-            { "Pad", "../../evil", "....evil/Pad.ztpreset", "....evil", "Pad" },
             { "Pad", "..", "Uncategorised/Pad.ztpreset", "Uncategorised", "Pad" },
             { "Pad", ".", "Uncategorised/Pad.ztpreset", "Uncategorised", "Pad" },
             { "Pad", "/", "Uncategorised/Pad.ztpreset", "Uncategorised", "Pad" },
             { "Pad", "/tmp/evil", "tmpevil/Pad.ztpreset", "tmpevil", "Pad" },
             { "Pad", "C:\\Windows\\evil", "CWindowsevil/Pad.ztpreset", "CWindowsevil", "Pad" },
-            { "../../escape", "User", "....escape.ztpreset", "User", "....escape" },
             { "/etc/passwd", "User", "etcpasswd.ztpreset", "User", "etcpasswd" },
-            { "..", "User", "...ztpreset", "User", ".." },
             { "???", "User", "Untitled.ztpreset", "User", "Untitled" },
         };
 
@@ -192,7 +189,7 @@ namespace
             presets.deleteRecursively();
             p.setPresetName ("before");
 
-            const auto file = ambient::savePreset (p, c.name, c.category);
+            const auto file = ambient::savePreset (p, c.name, c.category).file;
 
             EXPECT_EQ (file.getFullPathName(), presets.getChildFile (c.expectedFile).getFullPathName());
             EXPECT_TRUE (file.existsAsFile());
@@ -210,22 +207,48 @@ namespace
     TEST_F (PresetSave, LongNamesAreCutTo128Characters)
     {
         const auto longName = juce::String::repeatedString ("abcdefghij", 20);
-        const auto file = ambient::savePreset (p, longName, "User");
+        const auto file = ambient::savePreset (p, longName, "User").file;
         EXPECT_EQ (file.getFileName(), longName.substring (0, 128) + ".ztpreset");
         EXPECT_TRUE (file.existsAsFile());
         EXPECT_EQ (p.getPresetName(), longName);
     }
 
-    TEST_F (PresetSave, AnEmptyNameDoesNothing)
+    TEST_F (PresetSave, NamesNoSystemCanKeepAreRefusedWithTheirReason)
     {
-        for (const auto* name : { "", "   ", "\t \r\n" })
+        struct Refused { const char* name; const char* category; const char* reason; };
+        const Refused cases[] = {
+            { "", "Pads", "Type a name" },
+            { "   ", "Pads", "Type a name" },
+            { "\t \r\n", "User", "Type a name" },
+            { "..", "User", "dot" },
+            { "...", "Pads", "dot" },
+            { "../../escape", "User", "dot" },
+            { ".hidden", "User", "dot" },
+            { "Pad.", "User", "dot" },
+            { "CON", "User", "CON" },
+            { "con", "User", "CON" },
+            { "Nul.txt", "User", "NUL" },
+            { "COM1", "Pads", "COM1" },
+            { " lpt9 ", "User", "LPT9" },
+            { "aux.tar.gz", "User", "AUX" },
+            { "Pad", "PRN", "PRN" },
+            { "Pad", "com3.x", "COM3" },
+            { "Pad", ".Pads", "dot" },
+            { "Pad", "../../evil", "dot" },
+        };
+
+        for (const auto& c : cases)
         {
+            SCOPED_TRACE (juce::String (c.name) + " in " + c.category);
             p.setPresetName ("before");
             changeMessages();
 
-            const auto file = ambient::savePreset (p, name, "Pads");
+            const auto result = ambient::savePreset (p, c.name, c.category);
 
-            EXPECT_TRUE (file.getFullPathName().isEmpty());
+            EXPECT_FALSE (result.saved());
+            EXPECT_TRUE (result.problem.contains (c.reason)) << result.problem;
+            EXPECT_EQ (result.problem, ambient::presetNameProblem (c.name, c.category));
+            EXPECT_TRUE (result.file.getFullPathName().isEmpty());
             EXPECT_EQ (p.getPresetName(), juce::String ("before"));
             EXPECT_EQ (changeMessages(), 0);
             EXPECT_TRUE (home.allFiles().isEmpty());
@@ -236,9 +259,9 @@ namespace
     TEST_F (PresetSave, SavingTwiceOverwritesAndListsOnce)
     {
         setPlain (p, "level", 10.0f);
-        const auto first = ambient::savePreset (p, "Pad", "Pads");
+        const auto first = ambient::savePreset (p, "Pad", "Pads").file;
         setPlain (p, "level", 90.0f);
-        const auto second = ambient::savePreset (p, "Pad", "Pads");
+        const auto second = ambient::savePreset (p, "Pad", "Pads").file;
 
         EXPECT_EQ (first.getFullPathName(), second.getFullPathName());
         const auto listed = ambient::findUserPresets (p.getPresetFolder());
@@ -249,17 +272,34 @@ namespace
         EXPECT_NEAR (getPlain (p, "level"), 90.0f, 1.0e-4f);
     }
 
-    TEST_F (PresetSave, AFailedWriteStillTakesTheName)
+    TEST_F (PresetSave, NamesCloseToRefusedOnesAreSaved)
     {
-        // A folder with something in it where the file should go: the write cannot succeed.
+        for (const auto* name : { "Console", "CON 2", "COM10", "Nullify", "Pad.1", "A..B", "Lpt" })
+        {
+            const auto result = ambient::savePreset (p, name, "User");
+            EXPECT_TRUE (result.saved()) << name << ": " << result.problem;
+            EXPECT_TRUE (result.file.existsAsFile()) << name;
+        }
+    }
+
+    TEST_F (PresetSave, AFailedWriteIsReportedAndKeepsTheName)
+    {
+        // Something where the file or its folder should go: the write cannot succeed.
         presets.getChildFile ("Pad.ztpreset/keep.txt").create();
+        presets.getChildFile ("Pads").replaceWithText ("a file where the category's folder goes");
+        p.setPresetName ("before");
         changeMessages();
 
-        ambient::savePreset (p, "Pad", "User");
+        for (const auto* category : { "User", "Pads" })
+        {
+            const auto result = ambient::savePreset (p, "Pad", category);
 
+            EXPECT_FALSE (result.saved()) << category;
+            EXPECT_TRUE (result.problem.contains (presets.getFullPathName())) << result.problem;
+        }
         EXPECT_TRUE (presets.getChildFile ("Pad.ztpreset/keep.txt").existsAsFile()) << "the folder is kept whole";
-        EXPECT_EQ (p.getPresetName(), juce::String ("Pad"));
-        EXPECT_GE (changeMessages(), 1);
+        EXPECT_EQ (p.getPresetName(), juce::String ("before"));
+        EXPECT_EQ (changeMessages(), 0);
     }
 
     //==============================================================================

@@ -63,12 +63,13 @@ inline bool windowManagerRuns()
     return found;
 }
 
-/** Whether the editor in the area has drawn: a dark header band and lit panels below it. */
+/** Whether the editor in the area has drawn: a dark header band (read left of the title, where
+    no control sits) and lit panels below it. */
 inline bool editorHasDrawn (const juce::Image& image, juce::Rectangle<int> editor, double scale)
 {
     if (! image.isValid() || ! image.getBounds().contains (editor))
         return false;
-    const auto header = image.getPixelAt (editor.getX() + editor.getWidth() / 3,
+    const auto header = image.getPixelAt (editor.getX() + juce::roundToInt (8 * scale),
                                           editor.getY() + juce::roundToInt (18 * scale)).getPerceivedBrightness();
     juce::int64 lit = 0;
     for (int y = editor.getY(); y < editor.getBottom(); y += 4)
@@ -81,7 +82,7 @@ inline bool editorHasDrawn (const juce::Image& image, juce::Rectangle<int> edito
 inline void expectDrawnEditor (const juce::Image& image, juce::Rectangle<int> editor, double scale)
 {
     ASSERT_TRUE (image.isValid());
-    const auto header = image.getPixelAt (editor.getX() + editor.getWidth() / 3,
+    const auto header = image.getPixelAt (editor.getX() + juce::roundToInt (8 * scale),
                                           editor.getY() + juce::roundToInt (18 * scale)).getPerceivedBrightness();
     EXPECT_LT (header, 0.25f) << scale;
 

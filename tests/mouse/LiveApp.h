@@ -39,6 +39,9 @@ public:
 
     bool isRunning() const { return app.isRunning(); }
 
+    /** The home folder the application runs with (its documents and settings are below it). */
+    juce::File homeFolder() const { return home.get(); }
+
 private:
     juce::Point<int> windowOrigin() const;
     juce::Point<int> editorOffset() const;

@@ -2,9 +2,7 @@
 #include "engine/SourceId.h"
 #include "framework/Utf8.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace tavrin
@@ -213,23 +211,6 @@ namespace
         RenderOptions options;
         juce::String problem;
     };
-}
-
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-
-    const auto* start = trimmed.toRawUTF8();
-    char* end = nullptr;
-    errno = 0;
-    const auto v = std::strtod (start, &end);
-
-    if (end == start || *end != 0 || errno == ERANGE || ! std::isfinite (v))
-        return std::nullopt;
-
-    return v;
 }
 
 std::variant<juce::StringArray, UsageError> commandLineArguments (int argc, const char* const* argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/TypedValue.h"
+
 #include <juce_core/juce_core.h>
 #include <array>
 #include <optional>
@@ -55,8 +57,7 @@ std::variant<juce::StringArray, UsageError> commandLineArguments (int argc, cons
 ParseResult parseArguments (const juce::StringArray& args,
                             const juce::File& workingFolder = juce::File::getCurrentWorkingDirectory());
 
-/** A whole decimal number and nothing else (surrounding blanks allowed); nothing otherwise. */
-std::optional<double> parseNumber (const juce::String& text);
+using ambient::parseNumber;
 
 /** The --help text. */
 juce::String usageText();

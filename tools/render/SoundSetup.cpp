@@ -4,10 +4,14 @@
 #include "engine/FileKind.h"
 #include "engine/SampleLoader.h"
 #include "framework/StateXml.h"
+#include "framework/TypedValue.h"
 #include "tools/render/FileCommit.h"
 
 namespace tavrin
 {
+
+using ambient::plainNumber;
+using ambient::withUnit;
 
 namespace
 {
@@ -27,20 +31,6 @@ namespace
             if (id == row.id)
                 return row.unit;
         return {};
-    }
-
-    /** Short plain numbers: 0.02, 1.5, 20000. */
-    juce::String plainNumber (float v)
-    {
-        auto text = juce::String (v, 3);
-        if (text.containsChar ('.'))
-            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-        return text == "-0" ? juce::String ("0") : text;
-    }
-
-    juce::String withUnit (float v, const juce::String& unit)
-    {
-        return unit.isEmpty() ? plainNumber (v) : plainNumber (v) + " " + unit;
     }
 
     void setPlain (juce::RangedAudioParameter& parameter, float plain)
@@ -151,32 +141,11 @@ juce::Result applySetting (juce::AudioProcessor& processor, const juce::String& 
     if (parameter == nullptr)
         return juce::Result::fail ("unknown parameter \"" + id + "\" (see --list-parameters)");
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-    {
-        auto index = choice->choices.indexOf (valueText, true);
-        if (const auto n = parseNumber (valueText); index < 0 && n.has_value() && *n == std::floor (*n)
-                                                    && *n >= 0 && *n < choice->choices.size())
-            index = (int) *n;
+    const auto typed = ambient::readTypedValue (*parameter, valueText, unitOf (id));
+    if (! typed.plain.has_value())
+        return juce::Result::fail (typed.problem);
 
-        if (index < 0)
-            return juce::Result::fail ("value \"" + valueText + "\" for " + id + " is not one of "
-                                       + choice->choices.joinIntoString (", "));
-
-        setPlain (*parameter, (float) index);
-        return juce::Result::ok();
-    }
-
-    const auto value = parseNumber (valueText);
-    const auto& range = parameter->getNormalisableRange();
-
-    if (! value.has_value())
-        return juce::Result::fail ("value \"" + valueText + "\" for " + id + " is not a number");
-
-    if (*value < range.start || *value > range.end)
-        return juce::Result::fail ("value " + valueText + " for " + id + " is outside its range "
-                                   + plainNumber (range.start) + " to " + withUnit (range.end, unitOf (id)));
-
-    setPlain (*parameter, (float) *value);
+    setPlain (*parameter, *typed.plain);
     return juce::Result::ok();
 }
 
