@@ -28,6 +28,7 @@ tavrin_find_python_with(TAVRIN_PICTURE_PYTHON "numpy, PIL")
 
 set(TAVRIN_ASSET_FILES "")
 set(TAVRIN_ASSETS_MISSING "")
+set(TAVRIN_EMBEDDED_FONT_FILES "") # the fonts' own files, whose licences travel with the product
 
 # name | source file | optional variable-axis settings and edits for make_font.py
 set(TAVRIN_NPM_FONTS ${CMAKE_SOURCE_DIR}/resources/fonts/node_modules CACHE PATH
@@ -67,6 +68,7 @@ foreach(entry IN LISTS TAVRIN_FONTS)
         COMMENT "Converting font ${name}"
         VERBATIM)
     list(APPEND TAVRIN_ASSET_FILES ${output})
+    list(APPEND TAVRIN_EMBEDDED_FONT_FILES ${source})
 endforeach()
 
 if(TAVRIN_PICTURE_PYTHON)

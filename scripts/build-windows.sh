@@ -9,8 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="${TAVRIN_JOBS:-1}"
-testing=OFF
-targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash)
+# A build folder configured with its tests keeps them, so that packaging it reconfigures nothing.
+testing=$(sed -n 's/^BUILD_TESTING:BOOL=//p' build-win/CMakeCache.txt 2>/dev/null || true)
+testing="${testing:-OFF}"
+targets=(QuorvelleTavrin_VST3 QuorvelleTavrin_Standalone tavrin-render builtin_hash tavrin_release_files)
 if [ "${1:-}" = "--tests" ]; then
     testing=ON
     targets+=(quorvelle_tests tavrin_render_tests quorvelle_host_tests)

@@ -17,7 +17,7 @@ bin_dir="$prefix/bin"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTAVRIN_VST3_DIR="$vst3_dir" -DTAVRIN_LV2_DIR="$lv2_dir"
-cmake --build build-run -j"$jobs" --target QuorvelleTavrin_All tavrin-render
+cmake --build build-run -j"$jobs" --target QuorvelleTavrin_All tavrin-render tavrin_release_files
 
 # Whole bundles are replaced, so nothing of an older build stays inside them.
 rm -rf "$vst3_dir/Quorvelle Tavrin.vst3" "$lv2_dir/Quorvelle Tavrin.lv2"

@@ -43,6 +43,9 @@ packages=(
     libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libxcomposite-dev:arm64
     libxext-dev:arm64 libgl-dev:arm64 libjpeg-dev:arm64 libpng-dev:arm64
     libgtest-dev:arm64 libgmock-dev:arm64 lv2-dev:arm64
+    # The release: the manual and man page (pandoc), the Linux packages' checks (lintian,
+    # AppStream, desktop entries, man), the Windows installer (nsis)
+    pandoc lintian appstream desktop-file-utils man-db nsis
 )
 
 sudo=""

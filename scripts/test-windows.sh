@@ -16,6 +16,8 @@ if [ "${1:-}" != "--checks" ]; then
         nice -n 10 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
     nice -n 10 cmake --build build -j1 --target tavrin-render >/dev/null
+    # The zip and the installer, from the build just made.
+    bash scripts/package-windows.sh >/dev/null
     built=$(date +%s)
     status=0
     xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh bash "$0" --checks || status=$?
@@ -65,6 +67,21 @@ for scale in 1 2; do
     fi
 done
 
+# Each binary says in its properties what it is, whose and which version (its VERSIONINFO).
+identity() { sed -n "s/^set($1 *\"\(.*\)\")/\1/p" plugin/Identity.cmake; }
+artefacts=build-win/QuorvelleTavrin_artefacts/Release
+product=$(identity TAVRIN_PRODUCT_NAME)
+for binary in "$artefacts/VST3/$product.vst3/Contents/x86_64-win/$product.vst3" "$artefacts/Standalone/$product.exe" \
+        build-win/tavrin-render.exe; do
+    texts=$(strings -el "$binary")
+    if grep -qx "$(identity TAVRIN_COMPANY_NAME)" <<< "$texts" && grep -qx "$(identity TAVRIN_VERSION)" <<< "$texts" \
+            && grep -qx "$product" <<< "$texts"; then
+        report "version information in $(basename "$binary")" passed
+    else
+        report "version information in $(basename "$binary")" FAILED
+    fi
+done
+
 filter=$(cat build-win/linux-only-tests.filter)
 for suite in quorvelle_tests tavrin_render_tests quorvelle_host_tests; do
     status=0
@@ -77,4 +94,9 @@ for suite in quorvelle_tests tavrin_render_tests quorvelle_host_tests; do
         report "$suite ($summary, exit $status; see $out/$suite.log)" FAILED
     fi
 done
+# The installer in a fresh Wine prefix: over an older build, the host-level tests on what it
+# installed, its Start-menu entries and uninstall key, and a clean uninstall.
+if ! bash scripts/windows/test-installer.sh; then
+    failed=1
+fi
 exit "$failed"

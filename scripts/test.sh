@@ -13,6 +13,10 @@ export TAVRIN_CPU_HAS_AVX2
 # A screen big enough for the editor at its largest scale, with a window manager on it.
 xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j1
 
+# The Linux packages made from that build, checked as installed: lintian, the validators, the
+# host-level tests on the VST3 the .deb installs, its LV2 loaded, the archive's install.sh.
+xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh bash scripts/check-packages.sh build
+
 # The Windows build, cross-built here, and its checks under Wine: the same sound, the same
 # picture, and the unit and host-level tests.
 TAVRIN_JOBS="${TAVRIN_JOBS:-2}" bash scripts/test-windows.sh

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and fails unless the VST3 and LV2 bundles, the standalone
-# application and the renderer are in their places there, and nothing else was installed.
+# application, the renderer and the desktop's files (DATA_LIST names them, under DATA_DIR) are in
+# their places there, and nothing else was installed.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"
@@ -20,6 +21,10 @@ set(expected
     "${lv2}/manifest.ttl"
     "${PREFIX}/${BIN_DIR}/${PRODUCT}"
     "${PREFIX}/${BIN_DIR}/tavrin-render")
+file(STRINGS "${DATA_LIST}" data_files)
+foreach(file IN LISTS data_files)
+    list(APPEND expected "${PREFIX}/${DATA_DIR}/${file}")
+endforeach()
 foreach(file IN LISTS expected)
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}")

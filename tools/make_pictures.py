@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Paints the editor's pictures: the backdrop and the two knob bodies.
+"""Paints the editor's pictures (the backdrop and the two knob bodies) and the product icon.
 
     make_pictures.py OUTPUT_DIR
+    make_pictures.py --icon OUTPUT_DIR
 
-Writes backdrop.jpg (1536 x 1024), knobbody.png (512 x 512) and knobbodysmall.png
-(256 x 256). Every random choice comes from fixed seeds, so each build embeds the
-same bytes."""
+The first writes backdrop.jpg (1536 x 1024), knobbody.png (512 x 512) and knobbodysmall.png
+(256 x 256); the second the icon as icon-<size>.png for each size of ICON_SIZES and
+tavrin.ico, holding the Windows sizes, and installer-side.bmp for the Windows installer. Every random choice comes from fixed seeds, so each
+build embeds the same bytes."""
 
+import io
 import os
+import struct
 import sys
 
 import numpy as np
@@ -268,12 +272,134 @@ def knob_body(size):
     return image.resize((size, size), Image.LANCZOS)
 
 
+# ------------------------------------------------------------------ icon
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+WINDOWS_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def cubic(p0, p1, p2, p3, steps=48):
+    t = np.linspace(0.0, 1.0, steps)[:, None]
+    u = 1.0 - t
+    return u ** 3 * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t ** 3 * p3
+
+
+def brand_strand(x, y, width, h, t):
+    """One of the mark's nine strands as a polyline: the path kit/BrandHeader.cpp strokes."""
+    d = 0.34 * h * t
+    e = 0.2 * d
+
+    def P(fx, fy, dy=0.0):
+        return np.array([x + fx * width, y + fy * h + dy])
+
+    segments = ((P(0, 0.7, e), P(0.1, 0.42, 0.8 * d), P(0.18, 0.1, d), P(0.3, 0.14, 0.6 * d)),
+                (P(0.3, 0.14, 0.6 * d), P(0.42, 0.18, -0.4 * d), P(0.44, 0.86, -d), P(0.56, 0.8, -0.6 * d)),
+                (P(0.56, 0.8, -0.6 * d), P(0.66, 0.76, 0.4 * d), P(0.72, 0.12, d), P(0.84, 0.2, 0.6 * d)),
+                (P(0.84, 0.2, 0.6 * d), P(0.92, 0.26), P(0.96, 0.52, -0.4 * d), P(1.0, 0.62, -e)))
+    return np.concatenate([cubic(*s) for s in segments])
+
+
+def stroke_mask(points, size, thickness):
+    """Coverage (0..1) of a round-capped polyline of the given thickness."""
+    from PIL import ImageDraw
+    mask = Image.new("L", (size, size), 0)
+    draw = ImageDraw.Draw(mask)
+    flat = [tuple(p) for p in points]
+    draw.line(flat, fill=255, width=max(int(round(thickness)), 1), joint="curve")
+    r = thickness / 2.0
+    for p in (points[0], points[-1]):
+        draw.ellipse([p[0] - r, p[1] - r, p[0] + r, p[1] + r], fill=255)
+    return np.asarray(mask, np.float32) / 255.0
+
+
+def icon_picture(size, oversample=8):
+    """The brand mark in its amber on a dark rounded tile, drawn large and scaled down."""
+    n = size * oversample
+    ys, xs = np.mgrid[0:n, 0:n].astype(np.float32) + 0.5
+
+    # The tile: the editor's background, warmer at the top, with a faint amber rim.
+    inset, radius = 0.04 * n, 0.2 * n
+    qx = np.maximum(np.abs(xs - n / 2) - (n / 2 - inset - radius), 0.0)
+    qy = np.maximum(np.abs(ys - n / 2) - (n / 2 - inset - radius), 0.0)
+    edge = np.sqrt(qx * qx + qy * qy) - radius
+    tile = smoothstep(oversample * 0.5, -oversample * 0.5, edge)
+    rim = np.exp(-((edge + 0.012 * n) / (0.008 * n)) ** 2) * tile
+    fall = ys[..., None] / n
+    colour = rgb(0x1d1712) * (1.0 - fall) + rgb(0x0c0d10) * fall
+    colour = colour + (rim * 0.22)[..., None] * rgb(0xe6a56e)
+
+    # The mark, as the brand header draws it: nine strands, the centre one the strongest.
+    width = 0.8 * n
+    h = width / 2.3
+    x, y = (n - width) / 2.0, (n - h) / 2.0 + 0.02 * n
+    # Small icons thicken the strands, which would otherwise thin out to nothing.
+    lw = max(0.045 * h, 0.7) * (1.0 + 0.8 * min(max((64.0 - size) / 40.0, 0.0), 1.0))
+    mark = rgb(0xd9a679)
+    bright = mark + (1.0 - mark) * (1.0 - 1.0 / 1.6)
+    gx = np.clip((xs[0] - x) / width, 0.0, 1.0)
+    for k in range(9):
+        t = k / 8.0 - 0.5
+        weight = 1.0 - 1.4 * abs(t)
+        ends, middle = 0.5 * weight + 0.15, min(max(0.65 * weight + 0.35, 0.0), 1.0)
+        stops = [0.0, 0.25, 0.8, 1.0]
+        alpha = np.interp(gx, stops, [ends, middle, middle, ends])
+        shade = np.stack([np.interp(gx, stops, [mark[c], bright[c], bright[c], mark[c]]) for c in range(3)], -1)
+        cover = stroke_mask(brand_strand(x, y, width, h, t), n, (0.6 * weight + 0.6) * lw) * alpha[None, :] * tile
+        colour = colour * (1.0 - cover[..., None]) + shade[None, :, :] * cover[..., None]
+
+    rgba = np.dstack([to_8bit(np.clip(colour, 0.0, 1.0)), to_8bit(tile)])
+    return Image.fromarray(rgba, "RGBA").resize((size, size), Image.LANCZOS)
+
+
+def png_bytes(image):
+    out = io.BytesIO()
+    image.save(out, "PNG", optimize=False)
+    return out.getvalue()
+
+
+def windows_icon(pictures):
+    """An .ico holding one PNG per size, as Windows Vista and later read them."""
+    entries = [(size, png_bytes(pictures[size])) for size in WINDOWS_ICON_SIZES]
+    header = struct.pack("<HHH", 0, 1, len(entries))
+    offset = len(header) + 16 * len(entries)
+    directory, data = b"", b""
+    for size, png in entries:
+        side = size % 256  # 0 stands for 256
+        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset + len(data))
+        data += png
+    return header + directory + data
+
+
+def installer_side(width=164, height=314):
+    """The picture down the left of the Windows installer's first and last pages: the icon's
+    mark on the editor's dark backdrop, warmer at the top."""
+    tile = icon_picture(128, 4)
+    fall = (np.arange(height, dtype=np.float32)[:, None, None] + 0.5) / height
+    colour = rgb(0x2a1f16) * (1.0 - fall) + rgb(0x0c0d10) * fall
+    side = Image.fromarray(to_8bit(np.broadcast_to(colour, (height, width, 3)).copy()), "RGB")
+    side.paste(tile, ((width - 128) // 2, 48), tile)
+    return side
+
+
+def write_icons(out):
+    installer_side().save(os.path.join(out, "installer-side.bmp"))
+    pictures = {size: icon_picture(size, 8 if size <= 64 else 4) for size in ICON_SIZES}
+    for size, picture in pictures.items():
+        picture.save(os.path.join(out, "icon-%d.png" % size), optimize=False)
+    with open(os.path.join(out, "tavrin.ico"), "wb") as f:
+        f.write(windows_icon(pictures))
+
+
 def main(argv):
-    if len(argv) != 2:
+    icons = len(argv) == 3 and argv[1] == "--icon"
+    if len(argv) != 2 and not icons:
         sys.stderr.write(__doc__)
         return 2
-    out = argv[1]
+    out = argv[-1]
     os.makedirs(out, exist_ok=True)
+    if icons:
+        write_icons(out)
+        return 0
     knob_body(512).save(os.path.join(out, "knobbody.png"), optimize=False)
     knob_body(256).save(os.path.join(out, "knobbodysmall.png"), optimize=False)
     Image.fromarray(backdrop(), "RGB").save(os.path.join(out, "backdrop.jpg"), quality=90, subsampling=0)

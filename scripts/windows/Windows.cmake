@@ -20,3 +20,8 @@ target_include_directories(PkgConfig::TAVRIN_CODECS INTERFACE
     ${CMAKE_CURRENT_LIST_DIR}/include ${TAVRIN_WINDOWS_INCLUDE_DIR})
 # Without it FLAC's headers declare every function as imported from a DLL.
 target_compile_definitions(PkgConfig::TAVRIN_CODECS INTERFACE FLAC__NO_DLL)
+
+# Programs the build itself runs (the renderer drawing the plug-in's snapshots) run under Wine,
+# which needs no display for them, and reach the build's files through drive Z:.
+set(TAVRIN_RUN_BUILT_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+set(TAVRIN_BUILT_PROGRAM_PATH_PREFIX "Z:")

@@ -11,6 +11,11 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # Nor does anything belong in the desktop's menus, where Wine's menu builder would put entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
+# The build runs several programs under Wine at once: one of them makes the prefix while the
+# others wait for it.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9> "$WINEPREFIX.lock"
+flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver --wait
@@ -24,6 +29,7 @@ for link in "$WINEPREFIX"/drive_c/users/*/*; do
         mkdir "$link"
     fi
 done
+flock -u 9
 # Wine's server outlives the program for a while; waiting for it lets a display the caller
 # started (xvfb-run) close behind everything that used it.
 status=0

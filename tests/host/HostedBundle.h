@@ -5,6 +5,19 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+/** The bundle under test and the plug-in folder it lies in: the build's own, or those that
+    TAVRIN_HOSTED_VST3 and TAVRIN_HOSTED_VST3_FOLDER name in the environment, where an installed
+    package put them. */
+inline juce::File hostedBundle()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("TAVRIN_HOSTED_VST3", TAVRIN_VST3_BUNDLE));
+}
+
+inline juce::File hostedFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("TAVRIN_HOSTED_VST3_FOLDER", TAVRIN_VST3_FOLDER));
+}
+
 struct HostedBundle : ::testing::Test
 {
     juce::VST3PluginFormat format;
@@ -12,8 +25,8 @@ struct HostedBundle : ::testing::Test
 
     void SetUp() override
     {
-        format.findAllTypesForFile (types, TAVRIN_VST3_BUNDLE);
-        ASSERT_EQ (types.size(), 1) << "bundle: " << TAVRIN_VST3_BUNDLE;
+        format.findAllTypesForFile (types, hostedBundle().getFullPathName());
+        ASSERT_EQ (types.size(), 1) << "bundle: " << hostedBundle().getFullPathName();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)

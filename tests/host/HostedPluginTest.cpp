@@ -31,12 +31,12 @@ namespace
     // space, and the scan hands back what it then loads.
     TEST_F (Hosted, AScanOfThePluginFolderFindsTheBundleAsLoaded)
     {
-        const juce::File folder (TAVRIN_VST3_FOLDER);
+        const auto folder = hostedFolder();
         ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
 
         const auto found = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
         ASSERT_EQ (found.size(), 1) << found.joinIntoString (", ");
-        EXPECT_EQ (juce::File (found[0]), juce::File (TAVRIN_VST3_BUNDLE));
+        EXPECT_EQ (juce::File (found[0]), hostedBundle());
 
         juce::OwnedArray<juce::PluginDescription> scanned;
         format.findAllTypesForFile (scanned, found[0]);

@@ -1,0 +1,22 @@
+# Makes tavrin-render's man page, gzipped as Debian wants it, from the renderer's own --help text.
+# In: RENDER, SOURCE (the page's Markdown with @TAVRIN_RENDER_HELP@ and the identity filled in),
+# PANDOC, OUTPUT (.1.gz).
+cmake_minimum_required(VERSION 3.22)
+execute_process(COMMAND "${RENDER}" --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "tavrin-render --help failed")
+endif()
+string(STRIP "${help}" help)
+file(READ "${SOURCE}" text)
+string(REPLACE "@TAVRIN_RENDER_HELP@" "${help}" text "${text}")
+set(page "${OUTPUT}.md")
+file(WRITE "${page}" "${text}")
+string(REGEX REPLACE "\\.gz$" "" man "${OUTPUT}")
+execute_process(COMMAND "${PANDOC}" "${page}" --standalone --to man --output "${man}" RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "pandoc could not make the man page")
+endif()
+execute_process(COMMAND gzip -9 -n -f "${man}" RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "gzip failed on ${man}")
+endif()

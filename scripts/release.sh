@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the release from a clean copy of the current commit and writes dist/: the Windows
+# installer and zip, the .deb and the .tar.gz, the manual, and SHA256SUMS. The copy lies in a
+# fixed place (build-release/src), every compiler and linker is told to leave that place out of
+# what it writes, and every date comes from the commit (SOURCE_DATE_EPOCH), so that the same
+# commit built again gives the same bytes. TAVRIN_JOBS sets the parallel jobs (2 unless given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+bash scripts/setup.sh
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "release.sh: the tree has changes that are not committed; the release is built from the commit alone" >&2
+fi
+jobs="${TAVRIN_JOBS:-2}"
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
+src="$repo/build-release/src"
+rm -rf "$repo/build-release"
+mkdir -p "$src"
+git archive --format=tar HEAD | tar -x -C "$src"
+# The npm fonts come pinned by their lock file; the copy installs its own from npm's cache.
+npm ci --prefix "$src/resources/fonts" --no-audit --no-fund --ignore-scripts >/dev/null
+
+# The copy's own path stays out of the binaries, whatever the folder it was built in.
+export CFLAGS="-ffile-prefix-map=$src=."
+export CXXFLAGS="$CFLAGS"
+
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$src/build" -j"$jobs" --target QuorvelleTavrin_All tavrin-render tavrin_release_files
+(cd "$src/build" && cpack) >/dev/null
+
+# MinGW's linker would stamp each Windows binary with the time it was linked.
+LDFLAGS="-Wl,--no-insert-timestamp" TAVRIN_JOBS="$jobs" bash "$src/scripts/package-windows.sh"
+
+dist="$repo/dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "$src"/build-win/*-setup.exe "$src"/build-win/*-windows-*.zip "$src"/build/packages/*.deb \
+   "$src"/build/packages/*.tar.gz "$dist/"
+identity() { sed -n "s/^set($1 *\"\(.*\)\")/\1/p" plugin/Identity.cmake; }
+product=$(identity TAVRIN_PRODUCT_NAME)
+version=$(identity TAVRIN_VERSION)
+cp "$src/build/manual/$product.html" "$dist/${product// /-}-$version-manual.html"
+(cd "$dist" && LC_ALL=C ls | grep -v '^SHA256SUMS$' | xargs -d '\n' sha256sum > SHA256SUMS)
+echo "dist/:"
+(cd "$dist" && ls -l | tail -n +2)
