@@ -1,9 +1,12 @@
 #include "LiveApp.h"
+#include "Pointer.h"
 
 #include "editor/StandaloneKeyboard.h"
 
 #include "../host/ScreenGrab.h"
 #include "../support/TestHelpers.h"
+
+#include <gtest/gtest.h>
 
 namespace mouse
 {
@@ -158,6 +161,15 @@ juce::MemoryBlock LiveApp::quit()
             if (value->getStringAttribute ("name") == "filterState")
                 state.fromBase64Encoding (value->getStringAttribute ("val"));
     return state;
+}
+
+void launchForTest (std::unique_ptr<LiveApp>& app, juce::Point<int> parking)
+{
+    ASSERT_TRUE (screen::windowManagerRuns()) << "these tests need a window manager on the display (scripts/test.sh starts one)";
+    ASSERT_TRUE (pointerAvailable()) << "these tests need xdotool on the display";
+    moveTo (parking);
+    app = std::make_unique<LiveApp>();
+    ASSERT_TRUE (app->isReady()) << "the application's window never showed its editor";
 }
 
 } // namespace mouse

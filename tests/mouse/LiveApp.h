@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 // The X11 headers define names (None, Status) that clash with GoogleTest's; only the .cpp sees them.
 typedef struct _XDisplay Display;
 
@@ -62,5 +64,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (LiveApp)
 };
+
+/** Starts the application for a test, the pointer parked at `parking` off its window first; a
+    display without a window manager or xdotool, or a window that never shows its editor, fails
+    the test with that reason (check HasFatalFailure after it). */
+void launchForTest (std::unique_ptr<LiveApp>& app, juce::Point<int> parking);
 
 } // namespace mouse

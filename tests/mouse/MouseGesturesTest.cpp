@@ -137,11 +137,9 @@ class RealMouse : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (screen::windowManagerRuns()) << "these tests need a window manager on the display (scripts/test.sh starts one)";
-        ASSERT_TRUE (mouse::pointerAvailable()) << "these tests need xdotool on the display";
-        mouse::moveTo (away);
-        app = std::make_unique<mouse::LiveApp>();
-        ASSERT_TRUE (app->isReady()) << "the application's window never showed its editor";
+        mouse::launchForTest (app, away);
+        if (HasFatalFailure())
+            return;
         // A window that has just appeared may still be settling: take the first picture once
         // two in a row agree on the knobs.
         juce::Image last;

@@ -21,11 +21,9 @@ class StandaloneWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (screen::windowManagerRuns()) << "these tests need a window manager on the display (scripts/test.sh starts one)";
-        ASSERT_TRUE (mouse::pointerAvailable()) << "these tests need xdotool on the display";
-        mouse::moveTo (away());
-        app = std::make_unique<mouse::LiveApp>();
-        ASSERT_TRUE (app->isReady()) << "the application's window never showed its editor";
+        mouse::launchForTest (app, away());
+        if (HasFatalFailure())
+            return;
     }
 
     /** The screen's work area, as the window manager gives it to applications. */
