@@ -84,7 +84,8 @@ Lv2Instance::Lv2Instance (double rate, int maxBlock, const LV2_URID_Map& map)
                 if (ranged->getParameterID() == table[i].id)
                     parameters[i] = ranged;
 
-    lastSeen.fill (std::numeric_limits<float>::quiet_NaN());
+    for (auto& seen : lastSeen)
+        seen.store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     scratch.setSize (2, maxBlockSize);
     midi.ensureSize (8192);
 }
@@ -121,12 +122,13 @@ void Lv2Instance::readControls() noexcept
 
         const auto value = *controls[i];
 
-        const auto changed = ! (value >= lastSeen[i] && value <= lastSeen[i]);   // and before the first cycle
+        const auto seen = lastSeen[i].load (std::memory_order_relaxed);
+        const auto changed = ! (value >= seen && value <= seen);   // and before the first cycle
 
         if (std::isnan (value) || ! (changed || adopt))
             continue;
 
-        lastSeen[i] = value;
+        lastSeen[i].store (value, std::memory_order_relaxed);
         auto& p = *parameters[i];
         const auto normalised = p.convertTo0to1 (p.getNormalisableRange().snapToLegalValue (value));
         disagrees[i] = adopt && ! juce::approximatelyEqual (normalised, p.getValue());
@@ -182,6 +184,11 @@ void Lv2Instance::render (float* const* channels, uint32_t numSamples) noexcept
 
 LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
+    // A host may save right after setting ports, before a cycle has read them: the state it
+    // keeps would hold the old values and, restored, win over the ports it saved beside it.
+    // Setting a value twice, here and in a cycle running meanwhile, sets the same value.
+    readControls();
+
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     const auto text = block.toBase64Encoding();

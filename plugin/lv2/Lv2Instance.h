@@ -61,7 +61,8 @@ private:
     std::array<float*, 2> outputs {};
     const LV2_Atom_Sequence* midiInput = nullptr;
     std::array<const float*, parameterCount> controls {};
-    std::array<float, parameterCount> lastSeen {};
+    // Written by run() and by save(), which hosts may call while run() goes on.
+    std::array<std::atomic<float>, parameterCount> lastSeen {};
     std::atomic<bool> adoptPortValues { false };
     std::array<std::atomic<bool>, parameterCount> disagrees {};
 

@@ -220,6 +220,33 @@ TEST_F (Lv2Plugin, StateCarriesTheSoundToAnotherInstance)
     EXPECT_NEAR (values (*second.stateTree()).at ("cutoff"), 500.0, 1.0e-3);
 }
 
+TEST_F (Lv2Plugin, ASaveBeforeTheNextCycleHoldsWhatThePortsAndARestoreSet)
+{
+    // A host that sets ports and saves at once: the state holds the ports' values, or the
+    // session would restore the old ones over the ports it saved beside them.
+    Lv2TestInstance first (world(), plugin());
+    ASSERT_TRUE (first.valid());
+    first.render (1);
+    first.control ("cutoff") = 1200.0f;
+    first.control ("reso") = 65.0f;
+    const auto saved = first.saveState();
+    const auto written = Lv2TestInstance::decode (saved);
+    ASSERT_NE (written, nullptr);
+    EXPECT_NEAR (values (*written).at ("cutoff"), 1200.0, 1.0e-3);
+    EXPECT_NEAR (values (*written).at ("reso"), 65.0, 1.0e-3);
+
+    // ...while a restore not yet followed by a cycle still wins over the host's ports, which
+    // hold their defaults: saved at once, the restored sound is what is kept.
+    Lv2TestInstance second (world(), plugin());
+    ASSERT_TRUE (second.valid());
+    second.render (1);
+    ASSERT_EQ (second.restoreState (saved), LV2_STATE_SUCCESS);
+    const auto kept = Lv2TestInstance::decode (second.saveState());
+    ASSERT_NE (kept, nullptr);
+    EXPECT_NEAR (values (*kept).at ("cutoff"), 1200.0, 1.0e-3);
+    EXPECT_NEAR (values (*kept).at ("reso"), 65.0, 1.0e-3);
+}
+
 TEST_F (Lv2Plugin, RestoresASessionThatJuceWrapperSaved)
 {
     // Saved through lilv from version 1.0.0's LV2, which JUCE's wrapper made, holding the
