@@ -1,6 +1,7 @@
 // The cache of built-in sets as a fresh process meets it: sets asked for from several threads at
 // once render once and are shared, and threads started after others have ended still render.
-// Each test runs in a process of its own, so the cache starts empty.
+// ctest runs each test in a process of its own, where the cache starts empty; a run of the
+// whole binary (Windows, the thread sanitizer) meets a cache that earlier tests filled.
 
 #include "engine/BuiltinLibrary.h"
 
@@ -16,12 +17,13 @@ namespace
     // first processor of a run under emulation without end.
     TEST (BuiltinLibrary, ThreadsStartedAfterOthersEndedStillRender)
     {
+        const auto firstSetBefore = velunde::isBuiltinCached (0);
         velunde::prepareBuiltins ({ 3, 4 });
         velunde::prepareBuiltins ({ 5, 6 });
 
         for (int set : { 3, 4, 5, 6 })
             EXPECT_TRUE (velunde::isBuiltinCached (set)) << "set " << set;
-        EXPECT_FALSE (velunde::isBuiltinCached (0)) << "only the sets asked for render";
+        EXPECT_EQ (velunde::isBuiltinCached (0), firstSetBefore) << "only the sets asked for render";
     }
 
     TEST (BuiltinLibrary, OneSetAskedForByManyThreadsAtOnceRendersOnceForAll)
