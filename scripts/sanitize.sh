@@ -10,6 +10,7 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizers.supp"
 # The soak runs briefly here: the long soak on demand is the plain build's.
 TAVRIN_SOAK_SECONDS=20 HOME="$home" xvfb-run -a -s "-screen 0 2400x1600x24" bash scripts/with-desktop.sh build-asan/quorvelle_tests --gtest_brief=1
