@@ -31,6 +31,11 @@ void giveSourceBarHelp (zt::SourceBar& bar)
                              "Step layer " + layerLetter (layer) + " to the " + (delta < 0 ? "previous" : "next")
                                  + " sample of the library (the built-in textures while it is empty); files that failed are passed by");
 
+    for (const int layer : { 0, 1 })
+        if (auto* badge = bar.component (juce::String (layer == 0 ? "a" : "b") + "-badge"))
+            zt::setHelp (*badge, "Layer " + layerLetter (layer),
+                         "The source layer " + layerLetter (layer) + " plays: the arrows and the name beside it choose it, the box below shows it");
+
     if (auto* dice = bar.component ("dice"))
         zt::setHelp (*dice, "Random layers",
                      "New random sources for both layers, from the library (or the built-in textures); the parameters stay");

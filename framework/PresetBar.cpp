@@ -38,8 +38,8 @@ PresetBar::PresetBar (BaseProcessor& p) : processor (p)
     save.icon = zt::IconButton::save;
 
     zt::setHelp (name, "Preset", "Click to browse factory and user presets");
-    zt::setHelp (previous, "Previous preset", {});
-    zt::setHelp (next, "Next preset", {});
+    zt::setHelp (previous, "Previous preset", "Load the preset before this one: the factory programs, then your own");
+    zt::setHelp (next, "Next preset", "Load the preset after this one: the factory programs, then your own");
     zt::setHelp (save, "Save preset", "Save the current sound as a user preset");
 
     showMenu = [this] { showPresetMenu (processor, name); };
