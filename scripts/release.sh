@@ -19,7 +19,9 @@ export SOURCE_DATE_EPOCH
 src="$repo/build-release/src"
 rm -rf "$repo/build-release"
 mkdir -p "$src"
-git archive --format=tar HEAD | tar -x -C "$src"
+# The copy's files get the modes a checkout under the usual umask gives them (git archive's umask
+# is 002, and root's tar keeps the modes), so that nothing the packages install is group-writable.
+git -c tar.umask=022 archive --format=tar HEAD | tar -x -C "$src"
 # The npm fonts come pinned by their lock file; the copy installs its own from npm's cache.
 npm ci --prefix "$src/resources/fonts" --no-audit --no-fund --ignore-scripts >/dev/null
 
