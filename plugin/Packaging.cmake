@@ -185,7 +185,7 @@ if(NOT WIN32)
 
     set(TAVRIN_MAN_PAGE ${desktop_dir}/tavrin-render.1.gz)
     add_custom_command(OUTPUT ${TAVRIN_MAN_PAGE}
-        COMMAND ${CMAKE_COMMAND} -DRENDER=$<TARGET_FILE:tavrin-render> -DSOURCE=${desktop_dir}/tavrin-render.1.md.in
+        COMMAND ${CMAKE_COMMAND} "-DRENDER=${TAVRIN_RUN_BUILT_PROGRAM};$<TARGET_FILE:tavrin-render>" -DSOURCE=${desktop_dir}/tavrin-render.1.md.in
                 -DPANDOC=${TAVRIN_PANDOC} -DOUTPUT=${TAVRIN_MAN_PAGE} -P ${TAVRIN_PACKAGING_DIR}/MakeManPage.cmake
         DEPENDS tavrin-render ${desktop_dir}/tavrin-render.1.md.in ${TAVRIN_PACKAGING_DIR}/MakeManPage.cmake
         COMMENT "Making tavrin-render's man page"

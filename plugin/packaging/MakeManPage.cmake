@@ -1,8 +1,8 @@
 # Makes tavrin-render's man page, gzipped as Debian wants it, from the renderer's own --help text.
-# In: RENDER, SOURCE (the page's Markdown with @TAVRIN_RENDER_HELP@ and the identity filled in),
-# PANDOC, OUTPUT (.1.gz).
+# In: RENDER (the renderer, after the emulator that runs it if the build has one), SOURCE (the
+# page's Markdown with @TAVRIN_RENDER_HELP@ and the identity filled in), PANDOC, OUTPUT (.1.gz).
 cmake_minimum_required(VERSION 3.22)
-execute_process(COMMAND "${RENDER}" --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+execute_process(COMMAND ${RENDER} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "tavrin-render --help failed")
 endif()

@@ -16,3 +16,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu.sh)
 # Debian's multiarch folders keep arm64's libraries apart from the machine's own, and CMake
 # looks in the one CMAKE_LIBRARY_ARCHITECTURE names; headers are shared, /usr/include.
 set(CMAKE_LIBRARY_ARCHITECTURE ${arm64_triple})
+
+# Debian's name for the processor, which the .deb carries and dpkg-shlibdeps looks up the
+# libraries' packages by.
+set(TAVRIN_DEBIAN_ARCHITECTURE arm64)
