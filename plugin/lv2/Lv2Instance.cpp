@@ -90,6 +90,16 @@ Lv2Instance::Lv2Instance (double rate, int maxBlock, const LV2_URID_Map& map)
     midi.ensureSize (8192);
 }
 
+// The host calls from threads of its own, while JUCE's message thread runs the calls the
+// processor posted to itself (the undo history's reset after a restore, the loader's results):
+// saving, restoring and freeing hold that thread between two messages, as JUCE's own VST3
+// wrapper does on Linux, so that none of those calls meets the processor half changed or gone.
+Lv2Instance::~Lv2Instance()
+{
+    const juce::MessageManagerLock heldBetweenMessages;
+    processor.reset();
+}
+
 void Lv2Instance::connect (uint32_t port, void* data) noexcept
 {
     if (port == Bundle::leftOutputPort || port == Bundle::rightOutputPort)
@@ -184,6 +194,8 @@ void Lv2Instance::render (float* const* channels, uint32_t numSamples) noexcept
 
 LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
+    const juce::MessageManagerLock heldBetweenMessages;
+
     // A host may save right after setting ports, before a cycle has read them: the state it
     // keeps would hold the old values and, restored, win over the ports it saved beside it.
     // Setting a value twice, here and in a cycle running meanwhile, sets the same value.
@@ -198,6 +210,8 @@ LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Ha
 
 LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
+    const juce::MessageManagerLock heldBetweenMessages;
+
     size_t size = 0;
     uint32_t type = 0, flags = 0;
 

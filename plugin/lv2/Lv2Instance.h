@@ -23,6 +23,7 @@ class Lv2Instance
 public:
     /** Null unless the host maps URIDs. */
     static Lv2Instance* create (double sampleRate, const LV2_Feature* const* features);
+    ~Lv2Instance();
 
     void connect (uint32_t port, void* data) noexcept;
     void activate();

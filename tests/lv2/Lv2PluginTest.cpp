@@ -247,6 +247,29 @@ TEST_F (Lv2Plugin, ASaveBeforeTheNextCycleHoldsWhatThePortsAndARestoreSet)
     EXPECT_NEAR (values (*kept).at ("reso"), 65.0, 1.0e-3);
 }
 
+TEST_F (Lv2Plugin, InstancesRestoredAndFreedAtOnceMeetNoCallOfTheirsHalfWay)
+{
+    // A restore posts the undo history's reset to JUCE's message thread, which the host's
+    // thread does not own; a host that frees the instance, or restores again, at once must not
+    // meet that call half-way (it read a freed source name, or the processor as it went).
+    Lv2TestInstance first (world(), plugin());
+    ASSERT_TRUE (first.valid());
+    first.control ("tune") = -5.0f;
+    first.render (1);
+    const auto saved = first.saveState();
+
+    for (int round = 0; round < 60; ++round)
+    {
+        Lv2TestInstance again (world(), plugin());
+        ASSERT_TRUE (again.valid());
+        ASSERT_EQ (again.restoreState (saved), LV2_STATE_SUCCESS);
+        ASSERT_EQ (again.restoreState (saved), LV2_STATE_SUCCESS);
+        const auto state = again.stateTree();
+        ASSERT_NE (state, nullptr);
+        EXPECT_DOUBLE_EQ (values (*state).at ("tune"), -5.0) << "round " << round;
+    }
+}
+
 TEST_F (Lv2Plugin, RestoresASessionThatJuceWrapperSaved)
 {
     // Saved through lilv from version 1.0.0's LV2, which JUCE's wrapper made, holding the
