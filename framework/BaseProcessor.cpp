@@ -84,6 +84,10 @@ BaseProcessor::BaseProcessor (Product productIdentity,
     excludeFromRandom ({ "output", "gain", "volume", "mix" });
     liveTree.setProperty (randomAmountProperty, (double) defaultRandomAmount);
     varyModel.bind (*this);
+
+    // JUCE makes a weak reference's shared pointer on first use, which two host threads posting
+    // at once (a program and a restore) would both make: it is made here, before any host call.
+    masterReference.getSharedPointer (this);
 }
 
 BaseProcessor::~BaseProcessor()
