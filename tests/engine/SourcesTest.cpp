@@ -454,6 +454,31 @@ namespace
         }
     }
 
+    TEST_F (SourceFiles, ReplacedDataIsLetGoAfterItsGraceWithoutAnotherChange)
+    {
+        const auto f = file ("tone.wav");
+        ASSERT_TRUE (writeWav (f, 4000));
+        p->setSource (1, SourceId::file (f));
+        settle();
+        const std::weak_ptr<ambient::SampleData> replaced = p->getSources().getSourceData (1);
+        ASSERT_FALSE (replaced.expired());
+
+        p->setSource (1, builtin2);
+        p->prepareToPlay (48000.0, 128);
+        juce::AudioBuffer<float> audio (2, 128);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 2; ++block)
+            p->processBlock (audio, midi);   // the blocks that prove the audio thread let go
+
+        pumpMessages (500);
+        EXPECT_FALSE (replaced.expired()) << "kept through its grace period";
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 6000;
+        while (! replaced.expired() && juce::Time::getMillisecondCounter() < deadline)
+            pumpMessages (100);
+        EXPECT_TRUE (replaced.expired()) << "released by the bank itself, though nothing changed since";
+    }
+
     TEST_F (SourceFiles, Mp3EncodedByLame)
     {
         const auto lame = findOnPath ("lame");
