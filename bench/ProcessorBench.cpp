@@ -8,7 +8,7 @@
 //                           with preemption filtered out (engine_); worst over mean aim: at most 3.
 //   Processor/SixteenInstances
 //                           sixteen full-load instances against one in the same run
-//                           (sixteen_over_one, aim: at most 17).
+//                           (sixteen_over_one, aim: at most 16).
 //   Processor/Idle          no voices, Abyss tail fully decayed and asleep (aim: at least 1000x).
 //   Processor/Reset/rate     a reset of a processor whose Abyss rings at full size, as JUCE's VST3
 //                           wrapper does from setProcessing (false), maybe on the host's audio
@@ -223,7 +223,7 @@ static void BM_BlockSpread (benchmark::State& state)
 // Sixteen instances at full load in one process, against one instance on its own. Every
 // iteration renders sixteen blocks of the lone instance, then one block of each of the
 // sixteen, so both see the same machine; sixteen_over_one is the sixteen's time over the
-// lone instance's (aim: at most 17).
+// lone instance's (aim: at most 16: no instance pays for the others').
 static void BM_SixteenInstances (benchmark::State& state)
 {
     constexpr int instances = 16;
@@ -254,7 +254,9 @@ static void BM_SixteenInstances (benchmark::State& state)
     const auto rounds = (double) state.iterations();
     state.counters["one_block_us"] = loneSeconds / (rounds * instances) * 1.0e6;
     state.counters["sixteen_blocks_us"] = manySeconds / rounds * 1.0e6;
-    state.counters["sixteen_over_one"] = manySeconds / std::max (loneSeconds / instances, 1.0e-12);
+    const auto sixteenOverOne = manySeconds / std::max (loneSeconds / instances, 1.0e-12);
+    state.counters["sixteen_over_one"] = sixteenOverOne;
+    state.counters["x_target"] = (double) instances / std::max (sixteenOverOne, 1.0e-12);
 }
 
 static void BM_Reset (benchmark::State& state)
